@@ -1,0 +1,4 @@
+// Keeps the scene library non-empty until the scene lands.
+namespace {
+[[maybe_unused]] int placeholder = 0;
+}

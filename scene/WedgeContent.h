@@ -1,0 +1,31 @@
+// What the kaleidoscope asks of the content it repeats around the centre: the button
+// swarm in the program, a recording stand-in in tests.
+#pragma once
+#include <memory>
+
+struct SceneState;
+
+class WedgeContent {
+public:
+    virtual ~WedgeContent() = default;
+
+    // Loads textures and spawns; the GL context is current and the clock is valid.
+    virtual void init() = 0;
+    // One frame of motion, after the frame's audio block.
+    virtual void update() = 0;
+    // Sets the state for a pass and pushes one modelview matrix (the logo too, if final).
+    virtual void beginDraw(bool isFinal, int pass) = 0;
+    // Pass 0's content.
+    virtual void drawSprites() = 0;
+    // Later passes' content: the previous pass's picture.
+    virtual void drawFeedback(unsigned texture) = 0;
+    // Pops the matrix of beginDraw; blending and texturing off.
+    virtual void endDraw() = 0;
+    virtual bool allowsMirrors() const = 0;
+    // Keys the scene does not take, by virtual-key code.
+    virtual void handleKey(int key) = 0;
+    // Pointer position divided by the desktop size.
+    virtual void steer(float x, float y) = 0;
+};
+
+using WedgeContentFactory = std::unique_ptr<WedgeContent> (*)(SceneState& scene);
