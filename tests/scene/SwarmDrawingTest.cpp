@@ -1,0 +1,277 @@
+// The swarm's drawing on a real GL context, read back from the frame buffer: sprite
+// colour and opacity from the meters, the clock's turn per pass, the logo in the last
+// pass only, the feedback quad's place, and a whole kaleidoscope of real buttons.
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "common/Random.h"
+#include "scene/ButtonSwarm.h"
+#include "scene/ImageLoader.h"
+#include "tests/support/GLContext.h"
+
+namespace {
+
+unsigned lcgState = 7;
+int lcg()
+{
+    lcgState = lcgState * 1103515245u + 12345u;
+    return static_cast<int>((lcgState >> 16) & 0x7FFF);
+}
+
+struct Rgba {
+    float r, g, b, a;
+};
+
+class SwarmDrawing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl.ok());
+        setRandomSource(lcg);
+        scene.levelMeters = &meters;
+        swarm.createSprites();
+        for (ButtonSprite& s : swarm.sprites)
+            s.radius = 0.0f;  // invisible unless a test says otherwise
+        view(2.0f);
+    }
+    void TearDown() override { setRandomSource(nullptr); }
+
+    // An orthographic view of half-width h around the centre.
+    void view(float h)
+    {
+        halfWidth = h;
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-h, h, -h, h, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+
+    void frame(bool isFinal, int pass, float r, float g, float b, float a)
+    {
+        glClearColor(r, g, b, a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        swarm.beginDraw(isFinal, pass);
+        swarm.drawSprites();
+        swarm.endDraw();
+    }
+
+    // The frame-buffer pixel under a point of model space, as 0..255 values.
+    void pixelAt(float x, float y, unsigned char rgba[4]) const
+    {
+        const float perUnit = gl.width() / (2.0f * halfWidth);
+        gl.pixel(static_cast<int>(gl.width() / 2 + x * perUnit),
+                 static_cast<int>(gl.height() / 2 + y * perUnit), rgba);
+    }
+
+    // Colour and opacity drawn at a point, from the frame over black and over white.
+    Rgba drawnAt(float x, float y, int pass = 0)
+    {
+        unsigned char overBlack[4], overWhite[4];
+        frame(false, pass, 0, 0, 0, 0);
+        pixelAt(x, y, overBlack);
+        frame(false, pass, 1, 1, 1, 1);
+        pixelAt(x, y, overWhite);
+        const float a = 1.0f - (overWhite[0] - overBlack[0]) / 255.0f;
+        const auto colour = [&](int k) { return a > 0.0f ? overBlack[k] / 255.0f / a : 0.0f; };
+        return {colour(0), colour(1), colour(2), a};
+    }
+
+    static bool lit(const unsigned char rgba[4]) { return rgba[0] + rgba[1] + rgba[2] > 30; }
+
+    GLContext gl{64, 64};
+    SceneState scene;
+    LevelMeters meters;
+    ButtonSwarm swarm{scene};
+    float halfWidth = 2.0f;
+};
+
+TEST_F(SwarmDrawing, SpriteColourAndOpacityFollowTheMeters)
+{
+    const struct {
+        float glow;
+        double m0, m1, m2, m4;
+        Rgba expected;
+    } cases[] = {
+        {0.5f, 0, 0, 0, 0, {1, 1, 1, 0.8f}},                // silent: untinted
+        {0.0f, 0.01, 0.02, 0.03, 0.5, {0.8f, 0.6f, 0.4f, 0.8f}},
+        {0.5f, 0, 0, 0, 0.01, {1, 1, 1, 0.9f}},
+        {1.0f, 0.005, 0.01, 0.02, 0.01, {1, 1, 0.8f, 1}},  // 1.2 less the tints, clamped
+    };
+    ButtonSprite& s = swarm.sprites[30];
+    s.radius = 0.5f;
+    s.pulse = 1.0f;
+    for (const auto& c : cases) {
+        s.glow = c.glow;
+        meters[LevelMeters::rootDrone] = c.m0;
+        meters[LevelMeters::fifthOctaveDrones] = c.m1;
+        meters[LevelMeters::highDrone] = c.m2;
+        meters[LevelMeters::sitar] = c.m4;
+        const Rgba got = drawnAt(0.0f, 0.0f);
+        EXPECT_NEAR(got.a, c.expected.a, 0.02f) << c.glow << " " << c.m4;
+        EXPECT_NEAR(got.r, c.expected.r, 0.03f) << c.glow << " " << c.m4;
+        EXPECT_NEAR(got.g, c.expected.g, 0.03f) << c.glow << " " << c.m4;
+        EXPECT_NEAR(got.b, c.expected.b, 0.03f) << c.glow << " " << c.m4;
+    }
+}
+
+TEST_F(SwarmDrawing, TheTablaSwellsTheSpriteByItsPulse)
+{
+    ButtonSprite& s = swarm.sprites[0];
+    s.radius = 0.25f;
+    s.pulse = 2.0f;
+    unsigned char rgba[4];
+    for (double tabla : {0.0, 0.5}) {
+        meters[LevelMeters::tabla] = tabla;
+        frame(false, 0, 0, 0, 0, 1);
+        pixelAt(0.4f, 0.0f, rgba);
+        EXPECT_EQ(lit(rgba), tabla > 0.0) << tabla;
+        pixelAt(0.1f, 0.0f, rgba);
+        EXPECT_TRUE(lit(rgba)) << tabla;
+    }
+}
+
+TEST_F(SwarmDrawing, EvenPassesTurnTheContentCounterClockwiseByTheClockOddOnesBack)
+{
+    ButtonSprite& s = swarm.sprites[0];
+    s.radius = 0.3f;
+    s.pos.set(1.0f, 0.0f, 0.0f);
+    scene.now = 90.0f;  // seconds, taken as degrees
+    const struct {
+        int pass;
+        float y;
+    } cases[] = {{0, 1.0f}, {1, -1.0f}, {2, 1.0f}, {3, -1.0f}};
+    unsigned char rgba[4];
+    for (const auto& c : cases) {
+        frame(false, c.pass, 0, 0, 0, 1);
+        pixelAt(0.0f, c.y, rgba);
+        EXPECT_TRUE(lit(rgba)) << c.pass;
+        pixelAt(0.0f, -c.y, rgba);
+        EXPECT_FALSE(lit(rgba)) << c.pass;
+        pixelAt(1.0f, 0.0f, rgba);
+        EXPECT_FALSE(lit(rgba)) << c.pass;
+    }
+}
+
+TEST_F(SwarmDrawing, LogoAppearsFaintlyInTheLastPassOnly)
+{
+    ASSERT_TRUE(loadImage(swarm.logo, "IMG_WHITE"));
+    view(8.0f);
+    unsigned char rgba[4];
+    frame(false, 0, 0, 0, 0, 1);
+    pixelAt(4.5f, -5.0f, rgba);
+    EXPECT_FALSE(lit(rgba));
+    frame(true, 0, 0, 0, 0, 1);
+    pixelAt(4.5f, -5.0f, rgba);
+    // Orange at now = 0, at 0.15 opacity over black.
+    EXPECT_NEAR(rgba[0], 38, 3);
+    EXPECT_NEAR(rgba[1], 19, 3);
+    EXPECT_LE(rgba[2], 2);
+    pixelAt(4.5f, -4.0f, rgba);  // outside its 0.64 units of height
+    EXPECT_FALSE(lit(rgba));
+}
+
+TEST_F(SwarmDrawing, FeedbackQuadSitsOnTheBisectorAndNegativeScaleTurnsIt)
+{
+    // Left half red, right half blue.
+    const unsigned char texels[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    view(3.0f);
+    scene.requestedAngle = 90.0f;
+    const float c = std::sqrt(2.0f);  // centre (c, -c): 45 degrees round from straight down
+    const float d = 0.25f * std::sqrt(0.5f);
+    for (float ss : {0.5f, -0.5f}) {
+        swarm.ss = ss;
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        swarm.beginDraw(false, 1);
+        swarm.drawFeedback(texture);
+        swarm.endDraw();
+        unsigned char left[4], right[4], outside[4];
+        pixelAt(c - d, -c - d, left);  // a quarter unit along the quad's own x axis
+        pixelAt(c + d, -c + d, right);
+        pixelAt(0.0f, -2.0f, outside);
+        EXPECT_GT(left[ss > 0 ? 0 : 2], 200) << ss;
+        EXPECT_GT(right[ss > 0 ? 2 : 0], 200) << ss;
+        EXPECT_FALSE(lit(outside)) << ss;
+    }
+    glDeleteTextures(1, &texture);
+}
+
+TEST_F(SwarmDrawing, WedgeCopiesOfTheRealButtonsFillTheCircleSymmetrically)
+{
+    if (!findResource("JPEG_BUTTONS_RGB") || !findResource("JPEG_BUTTONS_MASK"))
+        GTEST_SKIP() << "the button atlas is not embedded in this build";
+    GLContext big(160, 160);  // made current over the fixture's
+    ASSERT_TRUE(big.ok());
+    swarm.init();
+    ASSERT_NE(swarm.atlas.texture, 0u);
+    for (int i = 0; i < 150; ++i)  // let the swarm settle into the lower wedge
+        swarm.update();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(90, 1, 1, 20);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0, 0, 5.5, 0, 0, 0, 0, 1, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    // Ten 36-degree wedges, direct and mirrored in turn, each clipped to its sector.
+    const double k = M_PI / 180.0;
+    const double planes[2][4] = {{1, 0, 0, 0}, {-std::cos(36 * k), -std::sin(36 * k), 0, 0}};
+    swarm.beginDraw(false, 0);
+    glEnable(GL_CLIP_PLANE0);
+    glEnable(GL_CLIP_PLANE1);
+    for (int i = 0; i < 10; i += 2) {
+        glPushMatrix();
+        glRotatef(i * 36.0f, 0, 0, 1);
+        for (int mirrored = 0; mirrored < 2; ++mirrored) {
+            if (mirrored) {
+                glScalef(-1, 1, 1);
+                glFrontFace(GL_CW);
+            }
+            glClipPlane(GL_CLIP_PLANE0, planes[0]);
+            glClipPlane(GL_CLIP_PLANE1, planes[1]);
+            swarm.drawSprites();
+        }
+        glFrontFace(GL_CCW);
+        glPopMatrix();
+    }
+    glDisable(GL_CLIP_PLANE0);
+    glDisable(GL_CLIP_PLANE1);
+    swarm.endDraw();
+
+    const std::vector<unsigned char> rgb = big.readRGB();
+    const auto at = [&](int x, int y) { return &rgb[3 * (y * 160 + x)]; };
+    int colouredPerSector[10] = {};
+    long difference = 0, compared = 0;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 160; ++x) {
+            const unsigned char* p = at(x, y);
+            const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+            if (hi - lo > 40) {
+                const double a = std::atan2(y - 79.5, x - 79.5) / k;
+                ++colouredPerSector[static_cast<int>(std::fmod(a + 360.0 + 90.0, 360.0) / 36.0) % 10];
+            }
+            const unsigned char* q = at(159 - x, y);  // the mirror line through the centre
+            difference += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+            compared += 3 * 255;
+        }
+    for (int sector = 0; sector < 10; ++sector)
+        EXPECT_GT(colouredPerSector[sector], 40) << "sector " << sector;
+    EXPECT_LT(static_cast<double>(difference) / compared, 0.02);
+    glDeleteTextures(1, &swarm.atlas.texture);  // while its context is current
+    swarm.atlas.texture = 0;
+}
+
+}  // namespace
