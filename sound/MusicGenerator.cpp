@@ -1,17 +1,229 @@
-// Placeholder until the generator lands: keeps the meters at zero.
+// The music generator: owns the ensemble and the output from start to stop and renders
+// one block per frame, deciding the notes on a fixed beat. Depends on STK (Sitar, JCRev,
+// sample rate), our Drone and Tabla, and the process-wide random source.
 #include "sound/MusicGenerator.h"
 
+#include <array>
+#include <cmath>
+#include <memory>
+
+#include <stk/JCRev.h>
+#include <stk/Sitar.h>
+
 #include "common/Random.h"
+#include "sound/Drone.h"
+#include "sound/SoundDevice.h"
+#include "sound/Tabla.h"
 
 namespace MusicGenerator {
+
+const int scaleRows[2][12] = {
+    {57, 60, 62, 64, 65, 68, 69, 71, 72, 76, 77, 81},
+    {57, 60, 62, 64, 65, 67, 69, 71, 72, 76, 79, 81},
+};
+
 namespace {
-LevelMeters ring[3];
+
+std::array<double, 129> makeMidiFrequencies()
+{
+    std::array<double, 129> table{};
+    for (int n = 0; n < 129; ++n)
+        table[n] = std::round(440.0 * std::pow(2.0, (n - 69) / 12.0) * 100.0) / 100.0;
+    return table;
 }
 
-void start(LevelMeters*& levelMeters) { levelMeters = &ring[0]; }
-void renderBlock(LevelMeters*&) {}
-void stop() {}
-double randomUpTo(double x) { return x * random15() / 32768.0; }
-void setOutputFactory(AudioOutputFactory) {}
+}  // namespace
+
+const std::array<double, 129> midiFrequency = makeMidiFrequencies();
+
+namespace {
+
+const double reverbTimeA = 4.0;
+const double dronePluckChance = 0.05;
+const double sitarNoteChance = 0.133;
+const double tablaStrokeChance = 0.5;
+const double droneSemitones[4] = {0.0, 7.0, 24.0, 12.0};
+
+RunningState running;
+double rateFactor = 1.0;
+double outputFrame[2] = {0.0, 0.0};
+double droneFrequency[4] = {0.0, 0.0, 0.0, 0.0};
+AudioOutputFactory outputFactory = nullptr;
+
+// Everything that exists only between start and stop.
+struct Ensemble {
+    std::unique_ptr<AudioOutput> output;
+    std::unique_ptr<Drone> drones[4];
+    std::unique_ptr<stk::Sitar> sitar;
+    std::unique_ptr<Tabla> tabla;
+    std::unique_ptr<stk::JCRev> reverbA;
+    std::unique_ptr<stk::JCRev> reverbB;
+};
+std::unique_ptr<Ensemble> ensemble;
+
+// STK 4.6's JCRev returns one channel scaled; the mix wants the mean of both.
+inline double reverbTick(stk::JCRev& reverb, double input)
+{
+    reverb.tick(input);
+    return 0.5 * (reverb.lastOut(0) + reverb.lastOut(1));
+}
+
+void beatStep(Ensemble& e)
+{
+    running.beatCountdown = static_cast<int>(samplesPerBeat / rateFactor);
+    BeatRecord& beat = running.lastBeat;
+    ++beat.beats;
+    beat.dronePlucks = 0;
+    beat.sitarNote = -1;
+    beat.sitarAmplitude = 0.0;
+    beat.tablaStroke = -1;
+    beat.tablaAmplitude = 0.0;
+
+    for (int d = 0; d < 4; ++d) {
+        if (randomUpTo(1.0) < dronePluckChance) {
+            e.drones[d]->noteOn(droneFrequency[d], 0.0);
+            beat.dronePlucks |= 1u << d;
+        }
+    }
+
+    if (randomUpTo(1.0) < sitarNoteChance) {
+        const double r = randomUpTo(1.0);
+        const int step = r < 0.1 ? 0 : (r < 0.5 ? 1 : -1);
+        const int previous = running.scaleIndex;
+        running.scaleIndex = previous + step;
+        if (running.scaleIndex < 0)
+            running.scaleIndex = previous - step;
+        else if (running.scaleIndex > 11)
+            running.scaleIndex = 11;
+        const double amplitude = randomUpTo(0.3) + 0.05;
+        const int note = scaleRows[step > 0 ? 0 : 1][running.scaleIndex];
+        e.sitar->noteOn(midiFrequency[note], amplitude);
+        beat.sitarNote = note;
+        beat.sitarAmplitude = amplitude;
+    }
+
+    if (randomUpTo(1.0) < tablaStrokeChance) {
+        const int stroke = static_cast<int>(randomUpTo(15.0));
+        const double amplitude =
+            randomUpTo(0.6 * tablaStrokeChance) + 0.2 * tablaStrokeChance + 0.2;
+        e.tabla->noteOn(stroke, amplitude);
+        beat.tablaStroke = stroke;
+        beat.tablaAmplitude = amplitude;
+    }
+}
+
+}  // namespace
+
+void start(LevelMeters*& levelMeters)
+{
+    stk::Stk::setSampleRate(22050.0);
+    auto e = std::make_unique<Ensemble>();
+    e->output = outputFactory ? outputFactory() : openSoundDevice();
+
+    for (int d = 0; d < 4; ++d) {
+        droneFrequency[d] = 55.0 * std::pow(2.0, droneSemitones[d] * (1.0 / 12.0));
+        e->drones[d] = std::make_unique<Drone>(50.0);
+    }
+    e->sitar = std::make_unique<stk::Sitar>(50.0);
+    e->tabla = std::make_unique<Tabla>();
+    e->reverbA = std::make_unique<stk::JCRev>(reverbTimeA);
+    e->reverbA->setEffectMix(0.5);
+    e->reverbB = std::make_unique<stk::JCRev>(2.0);
+    e->reverbB->setEffectMix(0.2);
+    for (int d = 0; d < 4; ++d)
+        e->drones[d]->noteOn(droneFrequency[d], 0.0);
+
+    // One second of the drones' attack, left and right kept apart; no beat, no meters.
+    const long preRoll = static_cast<long>(stk::Stk::sampleRate());
+    for (long i = 0; i < preRoll; ++i) {
+        const double high = e->drones[2]->tick();
+        const double root = e->drones[0]->tick();
+        outputFrame[0] = reverbTick(*e->reverbA, high + root);
+        outputFrame[1] = reverbTick(*e->reverbB, e->drones[1]->tick());
+        e->output->tickFrame(outputFrame);
+    }
+
+    rateFactor = 22050.0 / stk::Stk::sampleRate();
+    ensemble = std::move(e);
+    levelMeters = &running.meterRing[0];
+}
+
+void renderBlock(LevelMeters*& levelMeters)
+{
+    if (!ensemble || !levelMeters)
+        return;
+    Ensemble& e = *ensemble;
+    LevelMeters& m = *levelMeters;
+    for (double& level : m.level)
+        level *= 0.7;
+
+    for (int i = 0; i < blockFrames; ++i) {
+        const double d0 = e.drones[0]->tick();
+        if (d0 > m[LevelMeters::rootDrone])
+            m[LevelMeters::rootDrone] = d0;
+        const double d2 = e.drones[2]->tick();
+        if (d2 > m[LevelMeters::highDrone])
+            m[LevelMeters::highDrone] = d2;
+        const double s = e.sitar->tick();
+        if (s > m[LevelMeters::sitar])
+            m[LevelMeters::sitar] = s;
+        const double left = reverbTick(*e.reverbA, s + d2 + d0);
+
+        const double d3 = e.drones[3]->tick();
+        const double d1 = e.drones[1]->tick();
+        const double g = d1 + d3;
+        if (g > m[LevelMeters::fifthOctaveDrones])
+            m[LevelMeters::fifthOctaveDrones] = g;
+        const double t = e.tabla->tick();
+        if (t > m[LevelMeters::tabla])
+            m[LevelMeters::tabla] = t;
+        const double right = reverbTick(*e.reverbB, 0.5 * t + g);
+
+        outputFrame[0] = left + 0.3 * right;
+        outputFrame[1] = right + 0.3 * left;
+        e.output->tickFrame(outputFrame);
+
+        if (--running.beatCountdown <= 0)
+            beatStep(e);
+    }
+
+    running.ringIndex = (running.ringIndex + 1) % 3;
+    levelMeters = &running.meterRing[running.ringIndex];
+}
+
+void stop()
+{
+    if (!ensemble)
+        return;
+    // The output goes first so the sound stops before the voices vanish.
+    ensemble->output.reset();
+    for (auto& drone : ensemble->drones)
+        drone.reset();
+    ensemble->sitar.reset();
+    ensemble->tabla.reset();
+    ensemble->reverbA.reset();
+    ensemble->reverbB.reset();
+    ensemble.reset();
+}
+
+double randomUpTo(double x)
+{
+    return x * random15() / 32768.0;
+}
+
+void setOutputFactory(AudioOutputFactory factory)
+{
+    outputFactory = factory;
+}
+
+const RunningState& state()
+{
+    return running;
+}
+
+void resetState()
+{
+    running = RunningState{};
+}
 
 }  // namespace MusicGenerator

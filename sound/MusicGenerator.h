@@ -2,18 +2,45 @@
 // block of 1024 stereo frames per drawn frame. A process-wide module; its running state
 // (scale position, beat countdown, meter ring) outlives start and stop.
 #pragma once
+#include <array>
+
 #include "sound/AudioOutput.h"
 #include "sound/LevelMeters.h"
 
 namespace MusicGenerator {
 
 constexpr int blockFrames = 1024;
+constexpr int samplesPerBeat = 6000;
+
+// MIDI notes of the sitar's scale: row 0 ascending, row 1 descending.
+extern const int scaleRows[2][12];
+// 440 * 2^((n - 69) / 12) rounded to two decimals, n = 0..128.
+extern const std::array<double, 129> midiFrequency;
+
+// What the last beat step decided, so its choices can be checked from outside.
+struct BeatRecord {
+    long beats = 0;              // beat steps run since program start
+    unsigned dronePlucks = 0;    // bit d set when drone d was plucked
+    int sitarNote = -1;          // MIDI note, -1 when the sitar kept quiet
+    double sitarAmplitude = 0.0;
+    int tablaStroke = -1;        // -1 when the tabla kept quiet
+    double tablaAmplitude = 0.0;
+};
+
+// The state that carries over from one start to the next.
+struct RunningState {
+    int scaleIndex = 6;
+    int beatCountdown = samplesPerBeat;
+    LevelMeters meterRing[3];
+    int ringIndex = 0;
+    BeatRecord lastBeat;
+};
 
 // Builds the instruments and the output, plays the one-second pre-roll and points
 // levelMeters at ring entry 0.
 void start(LevelMeters*& levelMeters);
 // Renders and outputs one block, writes its peaks where levelMeters points, then moves
-// levelMeters on to the next ring entry.
+// levelMeters on to the next ring entry. Does nothing unless started.
 void renderBlock(LevelMeters*& levelMeters);
 // Releases the output and the instruments.
 void stop();
@@ -23,5 +50,11 @@ double randomUpTo(double x);
 // Chooses how start() makes its output; null restores the sound device (with its
 // silent, paced fallback).
 void setOutputFactory(AudioOutputFactory factory);
+
+// The running state, read-only.
+const RunningState& state();
+// Puts the running state back to its program-start values (tests run many programs'
+// worth of music in one process).
+void resetState();
 
 }  // namespace MusicGenerator

@@ -1,0 +1,90 @@
+// Checks a recording of the music: `parec --format=s16le --rate=22050 --channels=2`.
+// Passes when it is not silent, does not clip, and its spectrum shows the drone chord
+// (peaks near 55, 82.4, 110 and 220 Hz above the neighbouring bands).
+// Usage: analyse_recording FILE
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+// Power at one frequency over the whole recording (Goertzel), Hann-windowed.
+double powerAt(const std::vector<double>& x, double frequency, double rate)
+{
+    const double w = 2.0 * M_PI * frequency / rate;
+    const double coefficient = 2.0 * std::cos(w);
+    double s1 = 0.0, s2 = 0.0;
+    const std::size_t n = x.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / (n - 1));
+        const double s0 = x[i] * hann + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: analyse_recording FILE\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const double rate = 22050.0;
+    std::vector<double> mono;
+    double peak = 0.0, sumSquares = 0.0;
+    std::size_t clipped = 0;
+    for (std::size_t k = 0; k + 3 < bytes.size(); k += 4) {
+        const auto l = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[k]) |
+                                                 static_cast<std::uint8_t>(bytes[k + 1]) << 8);
+        const auto r = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[k + 2]) |
+                                                 static_cast<std::uint8_t>(bytes[k + 3]) << 8);
+        for (int v : {int(l), int(r)}) {
+            peak = std::max(peak, std::fabs(v / 32768.0));
+            clipped += v >= 32767 || v <= -32768;
+        }
+        const double m = (l + r) / 65536.0;
+        mono.push_back(m);
+        sumSquares += m * m;
+    }
+    if (mono.size() < rate) {
+        std::printf("FAIL: recording shorter than one second (%zu frames)\n", mono.size());
+        return 1;
+    }
+    const double rms = std::sqrt(sumSquares / mono.size());
+    std::printf("frames %zu  rms %.5f  peak %.4f  clipped samples %zu\n", mono.size(), rms, peak,
+                clipped);
+    bool ok = true;
+    if (rms < 1e-3) {
+        std::printf("FAIL: silent\n");
+        ok = false;
+    }
+    if (clipped > 0) {
+        std::printf("FAIL: clipping\n");
+        ok = false;
+    }
+    // Each chord tone against the bands a few semitones either side of it, which lie
+    // between the chord's tones.
+    for (double f : {55.0, 82.41, 110.0, 220.0}) {
+        const double tone = std::max({powerAt(mono, f * 0.995, rate), powerAt(mono, f, rate),
+                                      powerAt(mono, f * 1.005, rate)});
+        const double below = powerAt(mono, f * std::pow(2.0, -2.5 / 12), rate);
+        const double above = powerAt(mono, f * std::pow(2.0, 2.5 / 12), rate);
+        const double ratio = tone / std::max(below, above);
+        std::printf("%7.2f Hz: %.1f dB above its neighbours\n", f, 10.0 * std::log10(ratio));
+        if (ratio < 4.0) {
+            std::printf("FAIL: no clear peak near %.2f Hz\n", f);
+            ok = false;
+        }
+    }
+    std::printf("%s\n", ok ? "recording ok" : "recording NOT ok");
+    return ok ? 0 : 1;
+}

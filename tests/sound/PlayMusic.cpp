@@ -1,0 +1,16 @@
+// Plays the generated music through the sound device for a number of blocks, so that a
+// recording of the server's monitor can be checked. Usage: play_music [blocks]
+#include <cstdlib>
+
+#include "sound/MusicGenerator.h"
+
+int main(int argc, char** argv)
+{
+    const int blocks = argc > 1 ? std::atoi(argv[1]) : 200;
+    LevelMeters* meters = nullptr;
+    MusicGenerator::start(meters);
+    for (int b = 0; b < blocks; ++b)
+        MusicGenerator::renderBlock(meters);
+    MusicGenerator::stop();
+    return 0;
+}
