@@ -1,5 +1,7 @@
-// Placeholder entry point until the window layer lands.
+// Prismoth's entry point: a kaleidoscope that makes its own music.
+#include "app/GLWindow.h"
+
 int main()
 {
-    return 0;
+    return runApplication();
 }

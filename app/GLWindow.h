@@ -1,0 +1,52 @@
+// The shell's records and operations: the window record, the process-wide switches and
+// the steps of start-up, the message loop and teardown.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "app/Messages.h"
+#include "app/Platform.h"
+#include "scene/Kaleidoscope.h"
+
+struct Application {
+    const char* className = "OpenGL";
+};
+
+struct GLWindow {
+    std::unique_ptr<Kaleidoscope> scene;  // empty while no scene exists
+    NativeWindow native;                  // window and its OpenGL context
+    Application* application = nullptr;
+    const char* title = "Prismoth";
+    int width = 0;   // desktop size, measured once at start
+    int height = 0;
+    int bits = 32;
+    int fullscreen = 1;
+    int active = 0;  // frames are drawn only while set
+};
+
+// 1 while the outer loop is to build another window after the message loop ends.
+extern int keepRunning;
+// The mode of the next window: 1 full screen, 0 framed.
+extern int fullscreenRequest;
+// The statistics overlay switch; outlives windows and scenes.
+extern bool showStatistics;
+// The one window record, for the reshape path.
+extern GLWindow* glWindow;
+
+// Starts the video layer; on failure shows why and returns false.
+bool registerWindowClass(Application& application);
+void unregisterWindowClass(Application& application);
+// Window and context for the record's mode; true when ready to draw.
+bool createGLWindow(GLWindow& window);
+bool destroyGLWindow(GLWindow& window);
+// The one place where messages and keys act.
+std::intptr_t windowProc(GLWindow* window, const Message& message);
+void requestQuit(GLWindow& window);
+void requestFullscreenToggle(GLWindow& window);
+// Passes a new client size to the scene, if there is one.
+void reshapeScene(int width, int height);
+void renderFrame(GLWindow& window);
+// Handles messages and draws whenever none is waiting, until the window's quit message.
+void runMessageLoop(GLWindow& window);
+// The whole program; returns the exit status.
+int runApplication();

@@ -1,0 +1,72 @@
+// Start-up, the outer loop that builds a window per mode, the message loop and the
+// teardown order: scene before window, window before the video layer.
+#include "app/GLWindow.h"
+
+#include "app/Statistics.h"
+
+int keepRunning = 0;
+int fullscreenRequest = 1;
+bool showStatistics = false;
+GLWindow* glWindow = nullptr;
+
+void renderFrame(GLWindow& window)
+{
+    window.scene->draw(Kaleidoscope::allowMirrors);
+    if (showStatistics)
+        drawStatistics();
+    swapBuffers(window.native);
+}
+
+void runMessageLoop(GLWindow& window)
+{
+    for (;;) {
+        Message m;
+        if (peekMessage(window.native, m)) {
+            if (m.message == msg::quit)
+                return;
+            windowProc(&window, m);
+        } else if (window.active && window.scene) {
+            renderFrame(window);
+        } else {
+            waitMessage();
+        }
+    }
+}
+
+int runApplication()
+{
+    Application application;
+    GLWindow window;
+    glWindow = &window;
+
+    // The desktop can only be measured once the video layer runs.
+    if (!registerWindowClass(application)) {
+        messageBox("Error Registering Window Class!");
+        glWindow = nullptr;
+        return -1;
+    }
+    const DesktopSize desktop = desktopSize();
+    window.application = &application;
+    window.width = desktop.width;
+    window.height = desktop.height;
+    window.fullscreen = 1;
+
+    keepRunning = 1;
+    fullscreenRequest = window.fullscreen;
+    while (keepRunning) {
+        window.fullscreen = fullscreenRequest;
+        if (!createGLWindow(window)) {
+            messageBox("Error Creating OpenGL Window");
+            keepRunning = 0;
+            break;
+        }
+        window.scene = std::make_unique<Kaleidoscope>(window.width, window.height);
+        runMessageLoop(window);
+        window.scene.reset();
+        destroyGLWindow(window);
+    }
+
+    unregisterWindowClass(application);
+    glWindow = nullptr;
+    return 0;
+}

@@ -1,0 +1,153 @@
+// The SDL2 side of the platform layer. Messages posted by the program travel in SDL's
+// own queue as user events, so they keep their order with the window's events.
+#include "app/Platform.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "app/EventTranslation.h"
+
+namespace {
+
+std::uint32_t postedType()
+{
+    static const std::uint32_t type = SDL_RegisterEvents(1);
+    return type;
+}
+
+void setContextAttributes(bool stereo)
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STEREO, stereo ? 1 : 0);
+}
+
+}  // namespace
+
+bool platformStart()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "Prismoth: %s\n", SDL_GetError());
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing and take no keys;
+    // the program would then run unseen and never end. Only take them when asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        std::fprintf(stderr, "Prismoth: no display to open a window on\n");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    SDL_DisableScreenSaver();
+    postedType();
+    return true;
+}
+
+void platformStop()
+{
+    SDL_EnableScreenSaver();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+}
+
+DesktopSize desktopSize()
+{
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(0, &bounds) != 0)
+        return {};
+    return {bounds.w, bounds.h};
+}
+
+bool openWindow(NativeWindow& w, const char* title, int width, int height, bool fullscreen)
+{
+    const Uint32 flags = SDL_WINDOW_OPENGL |
+                         (fullscreen ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP
+                                     : SDL_WINDOW_RESIZABLE);
+    // The visual is chosen with the window: ask for stereo, settle for mono (Mesa has none).
+    setContextAttributes(true);
+    w.window = SDL_CreateWindow(title, 0, 0, width, height, flags);
+    if (!w.window) {
+        setContextAttributes(false);
+        w.window = SDL_CreateWindow(title, 0, 0, width, height, flags);
+    }
+    if (!w.window) {
+        std::fprintf(stderr, "Prismoth: %s\n", SDL_GetError());
+        return false;
+    }
+    w.context = SDL_GL_CreateContext(w.window);
+    if (!w.context || SDL_GL_MakeCurrent(w.window, w.context) != 0) {
+        std::fprintf(stderr, "Prismoth: %s\n", SDL_GetError());
+        closeWindow(w);
+        return false;
+    }
+    w.id = SDL_GetWindowID(w.window);
+    if (!fullscreen) {
+        // Put the frame, not the client area, at the top-left corner.
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(w.window, &top, &left, nullptr, nullptr) == 0)
+            SDL_SetWindowPosition(w.window, left, top);
+    }
+    return true;
+}
+
+void closeWindow(NativeWindow& w)
+{
+    if (w.context) {
+        SDL_GL_MakeCurrent(w.window, nullptr);
+        SDL_GL_DeleteContext(w.context);
+        w.context = nullptr;
+    }
+    if (w.window) {
+        SDL_DestroyWindow(w.window);
+        w.window = nullptr;
+    }
+    w.id = 0;
+}
+
+void showCursor(bool shown)
+{
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void swapBuffers(const NativeWindow& w)
+{
+    SDL_GL_SwapWindow(w.window);
+}
+
+bool peekMessage(const NativeWindow& w, Message& out)
+{
+    EventContext context{w.id, postedType(), 0, 0};
+    if (w.window)
+        SDL_GL_GetDrawableSize(w.window, &context.clientWidth, &context.clientHeight);
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        if (translateEvent(event, context, out))
+            return true;
+    return false;
+}
+
+void waitMessage()
+{
+    SDL_WaitEvent(nullptr);
+}
+
+bool postMessage(const NativeWindow& w, const Message& m)
+{
+    SDL_Event event = postedEvent(m, w.id, postedType());
+    return SDL_PushEvent(&event) == 1;
+}
+
+void messageBox(const char* text)
+{
+    std::fprintf(stderr, "%s\n", text);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Error", text, nullptr);
+}

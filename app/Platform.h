@@ -1,0 +1,46 @@
+// The thin platform layer on SDL2: what the shell needs of a windowing system and
+// nothing more. It gives the desktop size, one top-level window (borderless and on top
+// over the whole desktop, or framed and resizable) with a double-buffered RGBA OpenGL
+// compatibility context and a 16-bit depth buffer, the window's messages, a message
+// queue one can post to, message boxes, and the screen saver held off. It never draws;
+// the frame clock's counter lives with the scene (scene/FrameClock.h).
+#pragma once
+#include <cstdint>
+
+#include "app/Messages.h"
+
+struct SDL_Window;
+
+struct NativeWindow {
+    SDL_Window* window = nullptr;
+    void* context = nullptr;   // the OpenGL context
+    std::uint32_t id = 0;      // messages are addressed by it
+};
+
+struct DesktopSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Starts the video layer and holds off the screen saver and display power-down.
+bool platformStart();
+void platformStop();
+
+// Size of the display the window opens on.
+DesktopSize desktopSize();
+
+// Opens the window with its context made current; on failure undoes what was made.
+bool openWindow(NativeWindow& w, const char* title, int width, int height, bool fullscreen);
+void closeWindow(NativeWindow& w);
+void showCursor(bool shown);
+void swapBuffers(const NativeWindow& w);
+
+// Takes the next message for the window, if one is waiting.
+bool peekMessage(const NativeWindow& w, Message& out);
+// Blocks until any message or event arrives; takes nothing.
+void waitMessage();
+// Queues a message to the window behind those already waiting.
+bool postMessage(const NativeWindow& w, const Message& m);
+
+// Shows text with the caption "Error" and a warning icon, and writes it to stderr.
+void messageBox(const char* text);

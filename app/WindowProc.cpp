@@ -1,0 +1,103 @@
+// windowProc: the message table and the key table, and the requests it makes.
+#include "app/GLWindow.h"
+
+#include "app/KeyCodes.h"
+
+namespace {
+
+// What the platform does with a message nobody takes: nothing that concerns us.
+std::intptr_t defaultHandling()
+{
+    return 0;
+}
+
+void keyDown(GLWindow* window, int code)
+{
+    switch (code) {
+    case vk::escape:
+        requestQuit(*window);
+        break;
+    case 'P':
+        if (window->scene)
+            window->scene->saveSnapshot();
+        break;
+    case 'T':
+        showStatistics = !showStatistics;
+        break;
+    case vk::f1:
+        requestFullscreenToggle(*window);
+        break;
+    default:
+        if (window->scene)
+            window->scene->keyDown(code);
+        break;
+    }
+}
+
+}  // namespace
+
+std::intptr_t windowProc(GLWindow* window, const Message& m)
+{
+    if (!window)
+        return defaultHandling();
+    switch (m.message) {
+    case msg::create:
+        return 0;
+    case msg::size:
+        if (m.wParam == msg::sizeMinimized) {
+            window->active = 0;
+            return 0;
+        }
+        if (m.wParam == msg::sizeRestored || m.wParam == msg::sizeMaximized) {
+            window->active = 1;
+            reshapeScene(loWord(m.lParam), hiWord(m.lParam));
+            return 0;
+        }
+        return defaultHandling();
+    case msg::sysCommand:
+        if (m.wParam == msg::screenSave || m.wParam == msg::monitorPower)
+            return 0;
+        return defaultHandling();
+    case msg::close:
+        requestQuit(*window);
+        return 0;
+    case msg::keyDown:
+        if (m.wParam > 255)
+            return defaultHandling();
+        keyDown(window, static_cast<int>(m.wParam));
+        return 0;
+    case msg::keyUp:
+        return m.wParam > 255 ? defaultHandling() : 0;
+    case msg::mouseMove:
+        if (window->scene && window->scene->swarm) {
+            // Signed, as a pointer held outside the window reports negative positions.
+            const float x = static_cast<float>(static_cast<std::int16_t>(loWord(m.lParam))) / window->width;
+            const float y = static_cast<float>(static_cast<std::int16_t>(hiWord(m.lParam))) / window->height;
+            window->scene->swarm->steer(x, y);
+        }
+        return 0;
+    case msg::toggleFullscreen:
+        fullscreenRequest = fullscreenRequest == 1 ? 0 : 1;
+        postMessage(window->native, {msg::quit, 0, 0});
+        return defaultHandling();
+    default:
+        return defaultHandling();
+    }
+}
+
+void requestQuit(GLWindow& window)
+{
+    postMessage(window.native, {msg::quit, 0, 0});
+    keepRunning = 0;
+}
+
+void requestFullscreenToggle(GLWindow& window)
+{
+    postMessage(window.native, {msg::toggleFullscreen, 0, 0});
+}
+
+void reshapeScene(int width, int height)
+{
+    if (glWindow && glWindow->scene)
+        glWindow->scene->reshape(width, height > 0 ? height : 1);
+}

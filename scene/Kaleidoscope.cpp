@@ -1,0 +1,224 @@
+// The kaleidoscope view: construction order, frame order, wedge copies and feedback
+// passes. The content and the music are reached only through their operations.
+#include "scene/Kaleidoscope.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <ctime>
+#include <vector>
+
+#include "common/Random.h"
+#include "scene/FrameClock.h"
+#include "scene/TestFigure.h"
+#include "sound/MusicGenerator.h"
+
+std::unique_ptr<WedgeContent> defaultContent(SceneState& scene)
+{
+    return makeTestFigure(scene);
+}
+
+Kaleidoscope::Kaleidoscope(int width, int height, WedgeContentFactory makeContent)
+{
+    seedRandom(static_cast<unsigned>(std::time(nullptr) % 256));
+    random15();
+
+    passes = 1;
+    this->width = width;
+    this->height = height > 0 ? height : 1;
+    mirrorsOff = false;
+    nbrReflections = 10.0f;
+    requestedAngle = 36.0f;
+    setAngle(36.0f);
+
+    glViewport(0, 0, this->width, this->height);
+    loadProjection();
+
+    mirrorsThisFrame = true;
+    // The content reads the clock while it spawns; a later scene continues the time line.
+    if (FrameClock::process().started())
+        updateClock();
+    else
+        now = 0.0f;
+
+    swarm = makeContent(*this);
+    swarm->init();
+
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+
+    glGenTextures(2, feedbackTextures);
+    const std::vector<unsigned char> black(feedbackSize * feedbackSize * 4, 0);
+    for (GLuint texture : feedbackTextures) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, 4, feedbackSize, feedbackSize, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, black.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    MusicGenerator::start(levelMeters);
+    startClock();
+}
+
+Kaleidoscope::~Kaleidoscope()
+{
+    MusicGenerator::stop();
+    swarm.reset();
+    // Tests and mode switches build many scenes in one context; do not leave textures behind.
+    glDeleteTextures(2, feedbackTextures);
+}
+
+void Kaleidoscope::loadProjection()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(90.0, static_cast<double>(width) / height, 1.0, 20.0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void Kaleidoscope::reshape(int newWidth, int newHeight)
+{
+    width = newWidth;
+    height = newHeight > 0 ? newHeight : 1;
+    glViewport(0, 0, width, height);
+    loadProjection();
+}
+
+void Kaleidoscope::setAngle(float angle)
+{
+    // A zero or negative angle would divide by zero below and leave no wedge to draw.
+    if (!(angle > 0.0f))
+        return;
+    requestedAngle = angle;
+    nbrReflections = 360.0f / angle;
+    ms.rebuild(angle);
+}
+
+void Kaleidoscope::startClock()
+{
+    if (FrameClock::process().started())
+        return;
+    FrameClock::process().start();
+    now = 0.0f;
+}
+
+void Kaleidoscope::updateClock()
+{
+    now = FrameClock::process().seconds();
+}
+
+void Kaleidoscope::update()
+{
+    updateClock();
+    MusicGenerator::renderBlock(levelMeters);
+    swarm->update();
+}
+
+void Kaleidoscope::draw(int flags)
+{
+    mirrorsThisFrame = (flags & allowMirrors) && swarm->allowsMirrors() && !mirrorsOff;
+
+    glDrawBuffer(GL_BACK);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    gluLookAt(0.0, 0.0, 5.5, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+
+    update();
+    setAngle(requestedAngle);
+
+    // The capture viewport has the window's aspect at a height of 512, so the projection
+    // stays valid; its centred square is what the next pass shows.
+    const int c = width * feedbackSize / height;
+    const int x0 = (c - feedbackSize) / 2;
+    for (int i = 0; i <= passes - 2; ++i) {
+        glViewport(0, 0, c, feedbackSize);
+        drawWedges(false, i);
+        glBindTexture(GL_TEXTURE_2D, feedbackTextures[i % 2]);
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, x0, 0, feedbackSize, feedbackSize, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    glViewport(0, 0, width, height);
+    drawWedges(true, passes - 1);
+    glFlush();
+}
+
+void Kaleidoscope::drawContent(int pass)
+{
+    if (pass == 0)
+        swarm->drawSprites();
+    else
+        swarm->drawFeedback(feedbackTextures[(pass - 1) % 2]);
+}
+
+void Kaleidoscope::drawWedges(bool isFinal, int pass)
+{
+    glPushMatrix();
+
+    if (!mirrorsThisFrame && pass == passes - 1) {
+        glColor3f(1.0f, 0.0f, 0.0f);
+        glBegin(GL_LINE_LOOP);
+        glVertex2f(ms.apex.x, ms.apex.y);
+        glVertex2f(ms.rimStart.x, ms.rimStart.y);
+        glVertex2f(ms.rimEnd.x, ms.rimEnd.y);
+        glEnd();
+    }
+
+    swarm->beginDraw(isFinal, pass);
+
+    const bool clipped = swarm->allowsMirrors() && mirrorsThisFrame;
+    if (clipped) {
+        glEnable(GL_CLIP_PLANE0);
+        glEnable(GL_CLIP_PLANE1);
+    }
+
+    for (int i = 0; i < ms.nbrRef; i += 2) {
+        glPushMatrix();
+        glRotatef(i * ms.angle, 0.0f, 0.0f, 1.0f);
+        glFrontFace(GL_CCW);
+
+        if (i + 1 < ms.nbrRef) {
+            const auto& planes = (i + 2 == ms.nbrRef && ms.isPartial) ? ms.partialPlanes : ms.wedgePlanes;
+            glClipPlane(GL_CLIP_PLANE0, planes[0]);
+            glClipPlane(GL_CLIP_PLANE1, planes[1]);
+            drawContent(pass);
+        }
+
+        if (!mirrorsThisFrame) {
+            glPopMatrix();
+            break;
+        }
+
+        // Mirroring flips the winding, so the culled faces stay the same ones.
+        glScalef(-1.0f, 1.0f, 1.0f);
+        glFrontFace(GL_CW);
+        const auto& planes = (i + 1 == ms.nbrRef && ms.isPartial) ? ms.partialPlanes : ms.wedgePlanes;
+        glClipPlane(GL_CLIP_PLANE0, planes[0]);
+        glClipPlane(GL_CLIP_PLANE1, planes[1]);
+        drawContent(pass);
+
+        glPopMatrix();
+    }
+
+    glDisable(GL_CLIP_PLANE0);
+    glDisable(GL_CLIP_PLANE1);
+    glDisable(GL_CLIP_PLANE2);
+    glFrontFace(GL_CCW);
+    glPopMatrix();
+
+    swarm->endDraw();
+}
+
+void Kaleidoscope::keyDown(int key)
+{
+    if (key >= '0' && key <= '9')
+        passes = key - '0' + 1;
+    else if (key == 'M')
+        mirrorsOff = !mirrorsOff;
+    else
+        swarm->handleKey(key);
+}

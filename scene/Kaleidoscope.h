@@ -1,0 +1,57 @@
+// The scene: repeats one wedge of content around the centre, mirrored and clipped,
+// folds the picture into itself through feedback passes, keeps the frame clock and
+// asks the music for one block per frame. Plain OpenGL 1.1 + GLU; the GL context must
+// be current from construction to destruction.
+#pragma once
+#include <memory>
+
+#include "scene/SceneState.h"
+#include "scene/WedgeContent.h"
+#include "scene/WedgeGeometry.h"
+
+// The content the program repeats in its wedges.
+std::unique_ptr<WedgeContent> defaultContent(SceneState& scene);
+
+class Kaleidoscope : public SceneState {
+public:
+    // Bit of draw()'s flags that allows mirrors.
+    static constexpr int allowMirrors = 0x10000;
+    // Side of the square feedback textures, pixels.
+    static constexpr int feedbackSize = 512;
+
+    // Seeds the random generator, builds the content, the feedback textures and starts
+    // the music and the clock.
+    Kaleidoscope(int width, int height, WedgeContentFactory makeContent = defaultContent);
+    // Stops the music, then releases the content and the feedback textures.
+    ~Kaleidoscope();
+    Kaleidoscope(const Kaleidoscope&) = delete;
+    Kaleidoscope& operator=(const Kaleidoscope&) = delete;
+
+    // New viewport size; a zero height is taken as 1.
+    void reshape(int newWidth, int newHeight);
+    // Rebuilds the wedge geometry; angles that are not above zero are ignored.
+    void setAngle(float angle);
+    // One whole frame, update included, into the back buffer.
+    void draw(int flags);
+    // Clock, music block, content motion.
+    void update();
+    // One pass of every wedge copy.
+    void drawWedges(bool isFinal, int pass);
+    // Digits set the passes, M the mirrors; the rest goes to the content.
+    void keyDown(int key);
+    // Writes the current picture to a PNG file in the working directory.
+    void saveSnapshot();
+    void startClock();
+    void updateClock();
+
+    WedgeGeometry ms;
+    std::unique_ptr<WedgeContent> swarm;
+    bool mirrorsThisFrame = true;
+    bool mirrorsOff = false;
+    int passes = 1;  // 1..10
+    unsigned feedbackTextures[2] = {0, 0};
+
+private:
+    void loadProjection();
+    void drawContent(int pass);
+};

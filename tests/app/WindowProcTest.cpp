@@ -1,0 +1,219 @@
+#include "app/GLWindow.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/KeyCodes.h"
+#include "sound/MusicGenerator.h"
+#include "tests/support/GLContext.h"
+
+namespace {
+
+class KeyRecorder : public WedgeContent {
+public:
+    void init() override {}
+    void update() override {}
+    void beginDraw(bool, int) override {}
+    void drawSprites() override {}
+    void drawFeedback(unsigned) override {}
+    void endDraw() override {}
+    bool allowsMirrors() const override { return true; }
+    void handleKey(int key) override { keys.push_back(key); }
+    void steer(float x, float y) override { steered.push_back({x, y}); }
+
+    std::vector<int> keys;
+    std::vector<std::pair<float, float>> steered;
+};
+
+std::unique_ptr<WedgeContent> makeKeyRecorder(SceneState&)
+{
+    return std::make_unique<KeyRecorder>();
+}
+
+std::unique_ptr<AudioOutput> makeDiscard()
+{
+    return std::make_unique<DiscardOutput>();
+}
+
+// A window record with a scene and a real message queue, but no window of its own:
+// messages are posted to it and taken back as the message loop would.
+class WindowProcTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        MusicGenerator::setOutputFactory(makeDiscard);
+        context = new GLContext(320, 240);
+    }
+    static void TearDownTestSuite()
+    {
+        delete context;
+        MusicGenerator::setOutputFactory(nullptr);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(context->ok());
+        window.width = 1366;
+        window.height = 768;
+        window.scene = std::make_unique<Kaleidoscope>(window.width, window.height, makeKeyRecorder);
+        recorder = static_cast<KeyRecorder*>(window.scene->swarm.get());
+        glWindow = &window;
+        keepRunning = 1;
+        fullscreenRequest = 1;
+        showStatistics = false;
+        queued();
+    }
+    void TearDown() override
+    {
+        window.scene.reset();
+        glWindow = nullptr;
+    }
+
+    // Takes every waiting message for the window.
+    std::vector<unsigned> queued()
+    {
+        std::vector<unsigned> codes;
+        Message m;
+        while (peekMessage(window.native, m))
+            codes.push_back(m.message);
+        return codes;
+    }
+    std::intptr_t send(unsigned message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0)
+    {
+        return windowProc(&window, {message, wParam, lParam});
+    }
+
+    static GLContext* context;
+    GLWindow window;
+    KeyRecorder* recorder = nullptr;
+};
+
+GLContext* WindowProcTest::context = nullptr;
+
+TEST_F(WindowProcTest, TheShellsKeysNeverReachTheScene)
+{
+    send(msg::keyDown, 'T');
+    EXPECT_TRUE(showStatistics);
+    send(msg::keyDown, 'T');
+    EXPECT_FALSE(showStatistics);
+    send(msg::keyDown, 'P');
+    send(msg::keyDown, vk::f1);
+    EXPECT_EQ(queued(), std::vector<unsigned>{msg::toggleFullscreen});
+    send(msg::keyDown, vk::escape);
+    EXPECT_EQ(queued(), std::vector<unsigned>{msg::quit});
+
+    EXPECT_TRUE(recorder->keys.empty());
+    EXPECT_EQ(window.scene->passes, 1);
+}
+
+TEST_F(WindowProcTest, OtherKeysGoToTheScene)
+{
+    send(msg::keyDown, '4');
+    send(msg::keyDown, 'M');
+    send(msg::keyDown, vk::up);
+    send(msg::keyDown, 'G');
+    EXPECT_EQ(window.scene->passes, 5);
+    EXPECT_TRUE(window.scene->mirrorsOff);
+    EXPECT_EQ(recorder->keys, (std::vector<int>{vk::up, 'G'}));
+    EXPECT_EQ(keepRunning, 1);
+    EXPECT_TRUE(queued().empty());
+}
+
+TEST_F(WindowProcTest, IgnoredMessagesChangeNothing)
+{
+    const Message ignored[] = {
+        {msg::keyUp, vk::escape, 0}, {msg::keyUp, vk::f1, 0},         {msg::keyUp, 'T', 0},
+        {msg::keyUp, 'M', 0},        {msg::keyUp, '3', 0},            {msg::keyDown, 300, 0},
+        {msg::sysCommand, msg::screenSave, 0}, {msg::sysCommand, msg::monitorPower, 0},
+    };
+    for (const Message& m : ignored) {
+        EXPECT_EQ(windowProc(&window, m), 0);
+        EXPECT_EQ(keepRunning, 1);
+        EXPECT_EQ(fullscreenRequest, 1);
+        EXPECT_FALSE(showStatistics);
+        EXPECT_EQ(window.scene->passes, 1);
+        EXPECT_FALSE(window.scene->mirrorsOff);
+        EXPECT_TRUE(recorder->keys.empty());
+        EXPECT_TRUE(queued().empty());
+    }
+}
+
+TEST_F(WindowProcTest, ToggleFlipsTheModeAndEndsTheMessageLoop)
+{
+    window.active = 0;  // nothing to draw: the loop only handles messages
+    for (int expected : {0, 1}) {
+        send(msg::keyDown, vk::f1);
+        runMessageLoop(window);
+        EXPECT_EQ(fullscreenRequest, expected);
+        EXPECT_EQ(keepRunning, 1);
+        EXPECT_TRUE(queued().empty());
+    }
+}
+
+TEST_F(WindowProcTest, EscapeAndCloseQuit)
+{
+    for (unsigned message : {msg::keyDown, msg::close}) {
+        keepRunning = 1;
+        EXPECT_EQ(send(message, message == msg::keyDown ? vk::escape : 0), 0);
+        EXPECT_EQ(keepRunning, 0);
+        window.active = 0;
+        runMessageLoop(window);  // returns at the quit message
+        EXPECT_TRUE(queued().empty());
+    }
+}
+
+TEST_F(WindowProcTest, MessagesQueuedAheadOfTheQuitAreHandledFirst)
+{
+    window.active = 0;
+    send(msg::keyDown, vk::f1);
+    postMessage(window.native, {msg::keyDown, '2', 0});
+    runMessageLoop(window);
+    EXPECT_EQ(window.scene->passes, 3);
+    EXPECT_EQ(fullscreenRequest, 0);
+}
+
+TEST_F(WindowProcTest, MinimiseStopsDrawingAndRestoreReshapes)
+{
+    window.active = 1;
+    send(msg::size, msg::sizeMinimized, 0);
+    EXPECT_EQ(window.active, 0);
+    EXPECT_EQ(window.scene->width, 1366);
+
+    send(msg::size, msg::sizeRestored, makeLParam(300, 0));
+    EXPECT_EQ(window.active, 1);
+    EXPECT_EQ(window.scene->width, 300);
+    EXPECT_EQ(window.scene->height, 1);
+
+    window.active = 0;
+    send(msg::size, msg::sizeMaximized, makeLParam(1358, 704));
+    EXPECT_EQ(window.active, 1);
+    EXPECT_EQ(window.scene->width, 1358);
+    EXPECT_EQ(window.scene->height, 704);
+
+    send(msg::size, 3, makeLParam(10, 10));  // other kinds are left alone
+    EXPECT_EQ(window.scene->width, 1358);
+}
+
+TEST_F(WindowProcTest, MouseIsDividedByTheDesktopSize)
+{
+    send(msg::mouseMove, 0, makeLParam(1357, 703));
+    send(msg::mouseMove, 0, makeLParam(0, 0));
+    send(msg::mouseMove, 0, makeLParam(-5, 10));
+    ASSERT_EQ(recorder->steered.size(), 3u);
+    EXPECT_FLOAT_EQ(recorder->steered[0].first, 1357.0f / 1366.0f);
+    EXPECT_FLOAT_EQ(recorder->steered[0].second, 703.0f / 768.0f);
+    EXPECT_EQ(recorder->steered[1], (std::pair<float, float>{0.0f, 0.0f}));
+    EXPECT_FLOAT_EQ(recorder->steered[2].first, -5.0f / 1366.0f);
+}
+
+TEST_F(WindowProcTest, WithoutASceneMessagesAreSafe)
+{
+    window.scene.reset();
+    for (const Message& m : {Message{msg::keyDown, '5', 0}, Message{msg::keyDown, 'P', 0},
+                             Message{msg::mouseMove, 0, makeLParam(3, 4)},
+                             Message{msg::size, msg::sizeRestored, makeLParam(3, 4)}})
+        EXPECT_EQ(windowProc(&window, m), 0);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+# Shared steps of the end-to-end checks. A check sources this file with the path of the
+# program as $1, then calls start_display, start_prismoth, screenshot and the waits.
+# Everything started here is stopped on exit, whatever happens.
+set -euo pipefail
+
+PRISMOTH=$(realpath "$1")
+SCREEN_W=1366
+SCREEN_H=768
+WORK=$(mktemp -d)
+XVFB_PID=
+APP_PID=
+
+cleanup() {
+    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+        kill "$APP_PID" 2>/dev/null || true
+        sleep 0.5
+        kill -9 "$APP_PID" 2>/dev/null || true
+    fi
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
+    if [ "${KEEP_WORK:-0}" = 1 ]; then echo "kept $WORK"; else rm -rf "$WORK"; fi
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -f "$WORK/prismoth.log" ]; then
+        echo "--- program output:" >&2
+        tail -20 "$WORK/prismoth.log" >&2
+    fi
+    exit 1
+}
+
+# Starts a virtual X display of its own, on the first free display number.
+start_display() {
+    Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp 3>"$WORK/display" \
+        >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 100); do
+        [ -s "$WORK/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$WORK/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -1 "$WORK/display")"
+}
+
+# Starts the program in the work directory and waits for its window.
+start_prismoth() {
+    (cd "$WORK" && exec "$PRISMOTH") >"$WORK/prismoth.log" 2>&1 &
+    APP_PID=$!
+    wait_window "$SCREEN_W" "$SCREEN_H" || fail "no full-screen window appeared"
+    wait_picture || fail "nothing drawn in the full-screen window"
+}
+
+# The id of the program's window whose client area is W x H, within 20 s.
+wait_window() {
+    local w=$1 h=$2 id
+    for _ in $(seq 200); do
+        for id in $(xdotool search --name '^Prismoth$' 2>/dev/null); do
+            if [ "$(window_geometry "$id")" = "0,0 ${w}x${h}" ]; then
+                WINDOW=$id
+                return 0
+            fi
+        done
+        kill -0 "$APP_PID" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# "x,y WxH" of a window's client area in root coordinates.
+window_geometry() {
+    xwininfo -id "$1" 2>/dev/null | awk '
+        /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /Width:/ {w=$NF} /Height:/ {h=$NF}
+        END {print x "," y " " w "x" h}'
+}
+
+# Saves the whole screen as $WORK/<name>.png and prints the path.
+screenshot() {
+    import -window root "$WORK/$1.png"
+    echo "$WORK/$1.png"
+}
+
+# Size "W H" of the box around everything on screen that is not black.
+picture_box() {
+    convert "$1" -fuzz 5% -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+'
+}
+
+# Waits up to 15 s (the music's start-up comes first) for a picture on the screen.
+wait_picture() {
+    local w h
+    for _ in $(seq 30); do
+        read -r w h _ <<<"$(picture_box "$(screenshot waiting)")"
+        [ "${w:-0}" -gt 200 ] && [ "${h:-0}" -gt 200 ] && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# Number of pixels of the given colour (#rrggbb) in a picture.
+count_colour() {
+    convert "$1" -alpha off -fill black +opaque "$2" -fill white -opaque "$2" \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Presses keys with the pointer over the window, as keys go to the window under it.
+press() {
+    xdotool mousemove 100 100
+    xdotool key --delay 50 "$@"
+}
+
+# Waits up to 20 s for the program to end; its exit status goes to EXIT_STATUS.
+# (Not a command substitution: only this shell can wait for its child.)
+wait_exit() {
+    EXIT_STATUS=timeout
+    for _ in $(seq 200); do
+        if ! kill -0 "$APP_PID" 2>/dev/null; then
+            EXIT_STATUS=0
+            wait "$APP_PID" || EXIT_STATUS=$?
+            APP_PID=
+            return 0
+        fi
+        sleep 0.1
+    done
+}
+
+# Waits for the program to end and fails unless its status is 0.
+expect_exit_zero() {
+    wait_exit
+    [ "$EXIT_STATUS" = 0 ] || fail "exit status after $1: $EXIT_STATUS"
+}

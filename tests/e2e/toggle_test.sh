@@ -1,0 +1,19 @@
+# F1 gives a framed window 8 pixels narrower and 64 lower than the screen at the
+# top-left, F1 again the whole screen; the program keeps drawing in both.
+source "$(dirname "$0")/lib.sh"
+start_display
+start_prismoth
+
+press F1
+wait_window $((SCREEN_W - 8)) $((SCREEN_H - 64)) || fail "no framed window after F1"
+if xprop -id "$WINDOW" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; then
+    fail "framed window is kept on top"
+fi
+wait_picture || fail "framed window shows nothing"
+
+press F1
+wait_window "$SCREEN_W" "$SCREEN_H" || fail "no full-screen window after the second F1"
+
+press Escape
+expect_exit_zero Escape
+echo "toggle: ok"
