@@ -31,7 +31,8 @@ GLContext::~GLContext()
         SDL_GL_DeleteContext(context_);
     if (window_)
         SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The video subsystem stays up: quitting it unloads the GL driver, and the leak
+    // checker could then no longer tell the driver's own allocations from ours.
 }
 
 void GLContext::swap()
