@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "common/Random.h"
+#include "scene/ButtonSwarm.h"
 #include "scene/FrameClock.h"
-#include "scene/TestFigure.h"
 #include "sound/MusicGenerator.h"
 
 std::unique_ptr<WedgeContent> defaultContent(SceneState& scene)
 {
-    return makeTestFigure(scene);
+    return makeButtonSwarm(scene);
 }
 
 Kaleidoscope::Kaleidoscope(int width, int height, WedgeContentFactory makeContent)
