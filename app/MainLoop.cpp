@@ -14,6 +14,8 @@ void renderFrame(GLWindow& window)
     window.scene->draw(Kaleidoscope::allowMirrors);
     if (showStatistics)
         drawStatistics();
+    // The frame is complete here, before the swap leaves the back buffer undefined.
+    window.scene->writePendingSnapshot();
     swapBuffers(window.native);
 }
 
@@ -61,7 +63,10 @@ int runApplication()
             break;
         }
         window.scene = std::make_unique<Kaleidoscope>(window.width, window.height);
+        currentFont = std::make_unique<BitmapFont>("Comic Sans MS", 12, 400,
+                                                   displayDpi(window.native));
         runMessageLoop(window);
+        currentFont.reset();
         window.scene.reset();
         destroyGLWindow(window);
     }

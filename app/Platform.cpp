@@ -151,3 +151,13 @@ void messageBox(const char* text)
     std::fprintf(stderr, "%s\n", text);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Error", text, nullptr);
 }
+
+int displayDpi(const NativeWindow& w)
+{
+    float vertical = 0.0f;
+    const int display = w.window ? SDL_GetWindowDisplayIndex(w.window) : 0;
+    if (SDL_GetDisplayDPI(display < 0 ? 0 : display, nullptr, nullptr, &vertical) != 0 ||
+        !(vertical >= 48.0f && vertical <= 480.0f))
+        return 96;
+    return static_cast<int>(vertical + 0.5f);
+}

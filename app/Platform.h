@@ -28,6 +28,8 @@ void platformStop();
 
 // Size of the display the window opens on.
 DesktopSize desktopSize();
+// Vertical dots per inch of the window's display; 96 where the display does not say.
+int displayDpi(const NativeWindow& w);
 
 // Opens the window with its context made current; on failure undoes what was made.
 bool openWindow(NativeWindow& w, const char* title, int width, int height, bool fullscreen);

@@ -12,6 +12,9 @@
 // The content the program repeats in its wedges.
 std::unique_ptr<WedgeContent> defaultContent(SceneState& scene);
 
+// Numbers the snapshots of one run, from 1; it is never reset.
+extern int snapshotCounter;
+
 class Kaleidoscope : public SceneState {
 public:
     // Bit of draw()'s flags that allows mirrors.
@@ -39,8 +42,11 @@ public:
     void drawWedges(bool isFinal, int pass);
     // Digits set the passes, M the mirrors; the rest goes to the content.
     void keyDown(int key);
-    // Writes the current picture to a PNG file in the working directory.
+    // Asks for the picture as a PNG file in the working directory. The file is written
+    // from the next complete frame, just before it is shown.
     void saveSnapshot();
+    // Writes the asked-for snapshot from the back buffer; call before the buffer swap.
+    void writePendingSnapshot();
     void startClock();
     void updateClock();
 

@@ -84,9 +84,14 @@ screenshot() {
     echo "$WORK/$1.png"
 }
 
-# Size "W H" of the box around everything on screen that is not black.
+# Size "W H X Y" of the box around everything on screen that is not black, leaving out
+# the faint logo at the lower right (the view is 11 units high, the logo starts 2.9 units
+# right of and 4.5 units below the centre).
 picture_box() {
-    convert "$1" -fuzz 5% -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+'
+    local unit=$((SCREEN_H / 11))
+    convert "$1" -fill black \
+        -draw "rectangle $((SCREEN_W / 2 + unit * 29 / 10)),$((SCREEN_H / 2 + unit * 9 / 2)) $SCREEN_W,$SCREEN_H" \
+        -fuzz 5% -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+'
 }
 
 # Waits up to 15 s (the music's start-up comes first) for a picture on the screen.
