@@ -48,5 +48,5 @@ void reshapeScene(int width, int height);
 void renderFrame(GLWindow& window);
 // Handles messages and draws whenever none is waiting, until the window's quit message.
 void runMessageLoop(GLWindow& window);
-// The whole program; returns the exit status.
-int runApplication();
+// The whole program, starting full screen or framed; returns the exit status.
+int runApplication(bool startFullscreen = true);

@@ -35,7 +35,7 @@ void runMessageLoop(GLWindow& window)
     }
 }
 
-int runApplication()
+int runApplication(bool startFullscreen)
 {
     Application application;
     GLWindow window;
@@ -51,7 +51,7 @@ int runApplication()
     window.application = &application;
     window.width = desktop.width;
     window.height = desktop.height;
-    window.fullscreen = 1;
+    window.fullscreen = startFullscreen ? 1 : 0;
 
     keepRunning = 1;
     fullscreenRequest = window.fullscreen;

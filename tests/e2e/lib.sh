@@ -16,6 +16,7 @@ cleanup() {
         sleep 0.5
         kill -9 "$APP_PID" 2>/dev/null || true
     fi
+    stop_sound_helpers
     if [ -n "$XVFB_PID" ]; then
         kill "$XVFB_PID" 2>/dev/null || true
         wait "$XVFB_PID" 2>/dev/null || true
@@ -136,4 +137,111 @@ wait_exit() {
 expect_exit_zero() {
     wait_exit
     [ "$EXIT_STATUS" = 0 ] || fail "exit status after $1: $EXIT_STATUS"
+}
+
+# --- Sound server, recording and CPU use ---
+
+PULSE_PID=
+RECORDER_PID=
+
+# A private PulseAudio server with a null sink as its default output, kept in the work
+# directory, so a check can record or kill it without touching anyone else's server.
+start_pulse() {
+    use_private_pulse_paths
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr \
+        -L module-native-protocol-unix -L "module-null-sink sink_name=prismoth_null" \
+        >"$WORK/pulse.log" 2>&1 &
+    PULSE_PID=$!
+    for _ in $(seq 100); do
+        pactl info >/dev/null 2>&1 && break
+        kill -0 "$PULSE_PID" 2>/dev/null || fail "PulseAudio did not start: $(tail -3 "$WORK/pulse.log")"
+        sleep 0.1
+    done
+    pactl set-default-sink prismoth_null >/dev/null 2>&1 || fail "no PulseAudio server to play into"
+}
+
+# Points PulseAudio clients at a socket in the work directory and never lets them start a
+# server of their own; with no server started there, no sound server can be reached.
+use_private_pulse_paths() {
+    export XDG_RUNTIME_DIR="$WORK/run"
+    export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
+    mkdir -p "$PULSE_RUNTIME_PATH"
+    chmod 700 "$XDG_RUNTIME_DIR" "$PULSE_RUNTIME_PATH"
+    printf 'autospawn = no\n' >"$WORK/client.conf"
+    export PULSE_CLIENTCONFIG="$WORK/client.conf"
+    export PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/native"
+}
+
+# Records the default sink's monitor, as the mixer hears it, into $WORK/<name>.raw.
+start_recording() {
+    parec -d "$(pactl get-default-sink).monitor" --format=s16le --rate=22050 --channels=2 \
+        --raw >"$WORK/$1.raw" 2>"$WORK/parec.log" &
+    RECORDER_PID=$!
+}
+
+stop_recording() {
+    if [ -n "$RECORDER_PID" ]; then
+        kill "$RECORDER_PID" 2>/dev/null || true
+        wait "$RECORDER_PID" 2>/dev/null || true
+        RECORDER_PID=
+    fi
+}
+
+# Kills the private server at once, as a crash would.
+kill_pulse() {
+    kill -9 "$PULSE_PID" 2>/dev/null || true
+    wait "$PULSE_PID" 2>/dev/null || true
+    PULSE_PID=
+}
+
+stop_sound_helpers() {
+    stop_recording
+    if [ -n "$PULSE_PID" ]; then
+        kill "$PULSE_PID" 2>/dev/null || true
+        wait "$PULSE_PID" 2>/dev/null || true
+        PULSE_PID=
+    fi
+}
+
+# Lines of the program's output about its sound.
+sound_lines() {
+    grep -ciE 'audio|sound|pulse|alsa' "$WORK/prismoth.log" || true
+}
+
+# Waits up to $2 tenths of a second for a line matching $1 in the program's output.
+wait_output() {
+    for _ in $(seq "$2"); do
+        grep -qiE "$1" "$WORK/prismoth.log" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# CPU use of the program over $1 seconds, in percent of one core: "TOTAL BUSIEST" where
+# BUSIEST is the busiest thread other than the drawing thread and the GL driver's own.
+cpu_use() {
+    local seconds=$1 hz tid before after
+    hz=$(getconf CLK_TCK)
+    declare -A start=()
+    ticks() { sed 's/^.*) //' "$1" 2>/dev/null | awk '{print $12 + $13}'; }
+    before=$(ticks "/proc/$APP_PID/stat")
+    for tid in $(ls "/proc/$APP_PID/task"); do
+        start[$tid]=$(ticks "/proc/$APP_PID/task/$tid/stat")
+    done
+    sleep "$seconds"
+    after=$(ticks "/proc/$APP_PID/stat")
+    local busiest=0 t
+    for tid in "${!start[@]}"; do
+        [ "$tid" = "$APP_PID" ] && continue
+        grep -q '^llvmpipe' "/proc/$APP_PID/task/$tid/comm" 2>/dev/null && continue
+        t=$(ticks "/proc/$APP_PID/task/$tid/stat")
+        [ -n "$t" ] || continue
+        [ $((t - start[$tid])) -gt "$busiest" ] && busiest=$((t - start[$tid]))
+    done
+    echo "$(( (after - before) * 100 / (hz * seconds) )) $(( busiest * 100 / (hz * seconds) ))"
+}
+
+# Number of pixels that differ between two screenshots.
+pixels_changed() {
+    { compare -metric AE "$1" "$2" null: 2>&1 || true; } | awk '{printf "%d\n", $1}'
 }

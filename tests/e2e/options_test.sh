@@ -1,0 +1,23 @@
+# The command-line courtesies: --version and --help print and exit 0, a wrong option
+# exits 2 with a hint, and --windowed opens the framed window.
+source "$(dirname "$0")/lib.sh"
+
+out=$("$PRISMOTH" --version) || fail "--version exit status $?"
+grep -Eq '^prismoth [0-9]+\.[0-9]+\.[0-9]+$' <<<"$out" || fail "--version printed: $out"
+"$PRISMOTH" --help | grep -q -- '--windowed' || fail "--help does not list --windowed"
+
+status=0
+err=$("$PRISMOTH" --fullscreen 2>&1 >/dev/null) || status=$?
+[ "$status" = 2 ] || fail "unknown option exit status $status"
+[ "$(wc -l <<<"$err")" = 2 ] && grep -q "unknown option '--fullscreen'" <<<"$err" &&
+    grep -q -- "--help" <<<"$err" || fail "unknown option said: $err"
+
+start_display
+(cd "$WORK" && exec "$PRISMOTH" --windowed --mute) >"$WORK/prismoth.log" 2>&1 &
+APP_PID=$!
+wait_window $((SCREEN_W - 8)) $((SCREEN_H - 64)) || fail "--windowed opened no framed window"
+xprop -id "$WINDOW" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE && fail "framed window kept on top"
+grep -qi "audio" "$WORK/prismoth.log" && fail "--mute still reached for the sound device"
+press Escape
+expect_exit_zero Escape
+echo "options: ok"

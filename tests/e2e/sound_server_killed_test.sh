@@ -1,0 +1,31 @@
+# The sound server dies while the program plays: the program says so once, goes on
+# drawing at its usual cost (no thread left spinning on the dead stream), and Escape
+# exits 0.
+source "$(dirname "$0")/lib.sh"
+start_display
+start_pulse
+start_prismoth
+
+for _ in $(seq 50); do
+    [ -n "$(pactl list short sink-inputs 2>/dev/null)" ] && break
+    sleep 0.1
+done
+[ -n "$(pactl list short sink-inputs 2>/dev/null)" ] || fail "the program does not play"
+read -r cpu_before _ <<<"$(cpu_use 2)"
+
+kill_pulse
+wait_output 'audio output failed' 100 || fail "no word about the lost sound server"
+sleep 1
+read -r cpu_after busiest <<<"$(cpu_use 3)"
+echo "CPU % of a core: before the kill $cpu_before, after $cpu_after (busiest other thread $busiest)"
+[ "$busiest" -lt 30 ] || fail "a thread keeps spinning after the server died ($busiest %)"
+[ "$cpu_after" -lt $((cpu_before + 40)) ] || fail "CPU use did not settle ($cpu_before % -> $cpu_after %)"
+
+a=$(screenshot after-a); sleep 1; b=$(screenshot after-b)
+[ "$(pixels_changed "$a" "$b")" -gt 0 ] || fail "the picture stopped after the server died"
+lines=$(sound_lines)
+[ "$lines" -ge 1 ] && [ "$lines" -le 2 ] || fail "$lines lines about the sound (one or two expected)"
+
+press Escape
+expect_exit_zero Escape
+echo "sound server killed: ok"
