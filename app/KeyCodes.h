@@ -3,14 +3,7 @@
 #pragma once
 #include <SDL_keycode.h>
 
-namespace vk {
-constexpr int escape = 27;
-constexpr int left = 37;
-constexpr int up = 38;
-constexpr int right = 39;
-constexpr int down = 40;
-constexpr int f1 = 112;
-}  // namespace vk
+#include "common/VirtualKeys.h"
 
 // The virtual-key code of an SDL key, 1..254, or 0 for keys that have none.
 int virtualKey(SDL_Keycode key);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "common/Random.h"
+#include "common/VirtualKeys.h"
 #include "scene/ImageLoader.h"
 
 namespace {
@@ -19,7 +20,6 @@ constexpr float kGlideStep = 0.001f;
 constexpr double kSwarmSpinPerMeter = 0.05;
 constexpr double kSwarmSpinDecay = 0.9;
 
-enum Key { keyLeft = 37, keyUp = 38, keyRight = 39, keyDown = 40, keyG = 71 };
 
 }  // namespace
 
@@ -178,20 +178,20 @@ void ButtonSwarm::update()
 void ButtonSwarm::handleKey(int key)
 {
     switch (key) {
-    case keyLeft:
+    case vk::left:
         ss -= 0.1f;
         break;
-    case keyUp:
+    case vk::up:
         spinRate += 0.0043633198f;  // a quarter degree
         break;
-    case keyRight:
+    case vk::right:
         ss += 0.1f;
         break;
-    case keyDown:
+    case vk::down:
         startMode(0.5f);
         spawnAll();
         break;
-    case keyG:
+    case vk::g:
         snapRef = !snapRef;
         break;
     default:
