@@ -1,22 +1,49 @@
-// Frame times of renderFrame (scene draw, music block, buffer swap) in a full-screen
-// window, for 1 and 10 passes and 10 and 36 reflections. The music renders its blocks
-// but hands them to a discarding output, so the sound card does not pace the loop.
+// Frame times of the program's own draw path (renderFrame: the scene with the button
+// swarm, its music block, the buffer swap) in a full-screen window, for 1 and 10 passes
+// and 10 and 36 reflections, with the swarm's update of its sixty sprites timed alone
+// alongside. The music renders its blocks into a discarding output, so the sound card
+// does not pace the loop.
+// With --underruns SECONDS it instead plays the heaviest setting for that long through
+// the real sound device output, paced by it as the program is, and counts the buffers
+// the device found empty.
+// Usage: frame_bench [frames per setting] | frame_bench --underruns SECONDS
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include <GL/gl.h>
 
 #include "app/GLWindow.h"
+#include "scene/ButtonSwarm.h"
 #include "sound/MusicGenerator.h"
+#include "sound/RtAudioOutput.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 std::unique_ptr<AudioOutput> makeDiscard()
 {
     return std::make_unique<DiscardOutput>();
+}
+
+// The real output, kept in sight so its underruns can be read; the generator owns it.
+RtAudioOutput* device = nullptr;
+
+std::unique_ptr<AudioOutput> makeDevice()
+{
+    std::string error;
+    std::unique_ptr<RtAudioOutput> output = RtAudioOutput::open(22050.0, &error);
+    if (!output) {
+        std::fprintf(stderr, "frame_bench: no audio output (%s)\n", error.c_str());
+        std::exit(1);
+    }
+    device = output.get();
+    return output;
 }
 
 double percentile(std::vector<double> v, double p)
@@ -25,12 +52,113 @@ double percentile(std::vector<double> v, double p)
     return v[static_cast<std::size_t>(p * (v.size() - 1))];
 }
 
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Holds the wedge at the given reflection count: the swarm's glide aims there too, so it
+// does not pull the count back to its own target.
+void holdReflections(Kaleidoscope& scene, int reflections)
+{
+    scene.nbrReflections = static_cast<float>(reflections);
+    scene.requestedAngle = 360.0f / static_cast<float>(reflections);
+    if (ButtonSwarm::current)
+        ButtonSwarm::current->targetRef = reflections;
+}
+
+// One frame as the message loop draws it, waited for to the end.
+double timedFrame(GLWindow& window)
+{
+    const Clock::time_point start = Clock::now();
+    renderFrame(window);
+    // The swap only queues the frame; wait for it so each sample is one whole frame.
+    glFinish();
+    return msSince(start);
+}
+
+void frameFigures(GLWindow& window, int frames)
+{
+    Kaleidoscope& scene = *window.scene;
+    std::printf("%dx%d, %d frames per setting; the audio block lasts 46.4 ms\n", window.width,
+                window.height, frames);
+    std::printf("%-8s %-12s %10s %10s\n", "passes", "reflections", "median ms", "p95 ms");
+    double baseline = 0.0;
+    for (int passes : {1, 10}) {
+        for (int reflections : {10, 36}) {
+            scene.passes = passes;
+            holdReflections(scene, reflections);
+            std::vector<double> ms;
+            for (int i = 0; i < frames + 5; ++i) {
+                const double took = timedFrame(window);
+                if (i >= 5)
+                    ms.push_back(took);
+            }
+            const double median = percentile(ms, 0.5);
+            if (baseline == 0.0)
+                baseline = median;
+            std::printf("%-8d %-12d %10.2f %10.2f   (x%.2f of the first; p95 %.2f of the block)\n",
+                        passes, reflections, median, percentile(ms, 0.95), median / baseline,
+                        percentile(ms, 0.95) / 46.4);
+        }
+    }
+
+    // The sprites' motion alone, many times over, against the lightest whole frame.
+    ButtonSwarm* swarm = ButtonSwarm::current;
+    if (!swarm)
+        return;
+    std::vector<double> us;
+    for (int i = 0; i < 2000; ++i) {
+        const Clock::time_point start = Clock::now();
+        swarm->update();
+        us.push_back(msSince(start) * 1000.0);
+    }
+    const double median = percentile(us, 0.5);
+    std::printf("update of %d sprites: median %.2f us, p95 %.2f us (x%.4f of the lightest frame)\n",
+                ButtonSwarm::spriteCount, median, percentile(us, 0.95), median / 1000.0 / baseline);
+}
+
+int underrunRun(GLWindow& window, double seconds)
+{
+    Kaleidoscope& scene = *window.scene;
+    if (!device) {
+        std::fprintf(stderr, "frame_bench: the scene did not open the sound device\n");
+        return 1;
+    }
+    scene.passes = 10;
+    holdReflections(scene, 36);
+    // The scene's start-up played the pre-roll; what counts is the frame loop's own pace.
+    const std::uint64_t before = device->underruns();
+    std::vector<double> ms;
+    const Clock::time_point start = Clock::now();
+    while (msSince(start) < seconds * 1000.0)
+        ms.push_back(timedFrame(window));
+    const double elapsed = msSince(start) / 1000.0;
+    const std::uint64_t underruns = device->underruns() - before;
+    std::printf("%dx%d, 10 passes, 36 reflections, real output, %.1f s\n", window.width,
+                window.height, elapsed);
+    std::printf("frames %zu (%.2f per second, the audio rate allows 21.53)\n", ms.size(),
+                ms.size() / elapsed);
+    std::printf("frame interval ms: median %.2f  p95 %.2f  max %.2f\n", percentile(ms, 0.5),
+                percentile(ms, 0.95), percentile(ms, 1.0));
+    std::printf("underruns after the pre-roll: %llu (pre-roll included: %llu)  silent %d\n",
+                static_cast<unsigned long long>(underruns),
+                static_cast<unsigned long long>(device->underruns()), device->silent() ? 1 : 0);
+    return device->silent() ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 100;
-    MusicGenerator::setOutputFactory(makeDiscard);
+    const bool underruns = argc > 2 && std::strcmp(argv[1], "--underruns") == 0;
+    const double seconds = underruns ? std::atof(argv[2]) : 0.0;
+    const int frames = !underruns && argc > 1 ? std::atoi(argv[1]) : 100;
+    if ((underruns && seconds <= 0.0) || (!underruns && frames <= 0)) {
+        std::fprintf(stderr, "usage: frame_bench [frames per setting] | frame_bench --underruns SECONDS\n");
+        return 2;
+    }
+    MusicGenerator::setOutputFactory(underruns ? makeDevice : makeDiscard);
 
     Application application;
     GLWindow window;
@@ -47,34 +175,11 @@ int main(int argc, char** argv)
     }
     window.scene = std::make_unique<Kaleidoscope>(window.width, window.height);
 
-    std::printf("%dx%d, %d frames per setting; the audio block lasts 46.4 ms\n", window.width,
-                window.height, frames);
-    std::printf("%-8s %-12s %10s %10s\n", "passes", "reflections", "median ms", "p95 ms");
-    double baseline = 0.0;
-    for (int passes : {1, 10}) {
-        for (float angle : {36.0f, 10.0f}) {
-            window.scene->passes = passes;
-            std::vector<double> ms;
-            for (int i = 0; i < frames + 5; ++i) {
-                window.scene->requestedAngle = angle;
-                const auto start = std::chrono::steady_clock::now();
-                renderFrame(window);
-                // The swap only queues the frame; wait for it so each sample is one whole frame.
-                glFinish();
-                const auto end = std::chrono::steady_clock::now();
-                if (i >= 5)
-                    ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-            }
-            const double median = percentile(ms, 0.5);
-            if (baseline == 0.0)
-                baseline = median;
-            std::printf("%-8d %-12.0f %10.2f %10.2f   (x%.1f of the first)\n", passes,
-                        360.0f / angle, median, percentile(ms, 0.95), median / baseline);
-        }
-    }
+    const int status = underruns ? underrunRun(window, seconds) : (frameFigures(window, frames), 0);
 
     window.scene.reset();
+    device = nullptr;
     destroyGLWindow(window);
     unregisterWindowClass(application);
-    return 0;
+    return status;
 }

@@ -7,12 +7,12 @@ start_pulse
 start_recording music
 start_prismoth
 
-# The drones ring loudest just after the start; the analysis takes 2.5 s from the onset,
+# The drones ring loudest just after the start; the analysis takes 4 s from the onset,
 # so it is final once the recording holds that much.
 result=
 for _ in $(seq 40); do
-    result=$("$PRISMOTH_ANALYSE_RECORDING" --from-onset 2.5 "$WORK/music.raw" || true)
-    grep -q 'frames 55125 ' <<<"$result" && break
+    result=$("$PRISMOTH_ANALYSE_RECORDING" --from-onset 4 "$WORK/music.raw" || true)
+    grep -q 'frames 88200 ' <<<"$result" && break
     sleep 0.5
 done
 stop_recording

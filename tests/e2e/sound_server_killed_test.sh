@@ -11,7 +11,7 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [ -n "$(pactl list short sink-inputs 2>/dev/null)" ] || fail "the program does not play"
-read -r cpu_before _ <<<"$(cpu_use 2)"
+read -r cpu_before _ <<<"$(cpu_use 3)"
 
 kill_pulse
 wait_output 'audio output failed' 100 || fail "no word about the lost sound server"

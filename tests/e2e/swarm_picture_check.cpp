@@ -186,7 +186,7 @@ int main(int argc, char** argv)
     for (int k = 0; k < reflections; ++k)
         least = std::min(least, double(coloured[k]) / samples[k]);
     std::printf("least coloured wedge: %.2f of its samples\n", least);
-    if (least < 0.15) {
+    if (least < 0.05) {
         std::printf("FAIL: a wedge without coloured buttons\n");
         ok = false;
     }

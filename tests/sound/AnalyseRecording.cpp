@@ -1,9 +1,10 @@
 // Checks a recording of the music: `parec --format=s16le --rate=22050 --channels=2`.
 // Passes when it is not silent, does not clip, and its spectrum shows the drone chord
 // (peaks near 55, 82.4, 110 and 220 Hz above the neighbouring bands).
-// With --from-onset SECONDS only that much is analysed, from where the sound begins: the
-// drones ring loudest in their first seconds, and a long window resolves the peaks so
-// finely that the strings' slight flatness falls between the probes.
+// With --from-onset SECONDS only that much is analysed, from where the sound begins (the
+// drones ring loudest in their first seconds), and each chord tone is judged by the median
+// over one-second windows: a drum stroke that swells a neighbouring band in one window
+// does not decide, and the short windows are wide enough for the strings' slight flatness.
 // Usage: analyse_recording [--from-onset SECONDS] FILE
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,28 @@ double powerAt(const std::vector<double>& x, double frequency, double rate)
         s1 = s0;
     }
     return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+}
+
+// How far a chord tone stands above the bands a few semitones either side of it, which
+// lie between the chord's tones.
+double peakRatio(const std::vector<double>& x, double f, double rate)
+{
+    const double tone = std::max({powerAt(x, f * 0.995, rate), powerAt(x, f, rate),
+                                  powerAt(x, f * 1.005, rate)});
+    const double below = powerAt(x, f * std::pow(2.0, -2.5 / 12), rate);
+    const double above = powerAt(x, f * std::pow(2.0, 2.5 / 12), rate);
+    return tone / std::max(below, above);
+}
+
+// Median of peakRatio over one-second windows that advance by half a second.
+double medianWindowRatio(const std::vector<double>& x, double f, double rate)
+{
+    const std::size_t length = static_cast<std::size_t>(rate);
+    std::vector<double> ratios;
+    for (std::size_t start = 0; start + length <= x.size(); start += length / 2)
+        ratios.push_back(peakRatio(std::vector<double>(x.begin() + start, x.begin() + start + length), f, rate));
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    return ratios[ratios.size() / 2];
 }
 
 }  // namespace
@@ -94,7 +117,7 @@ int main(int argc, char** argv)
     }
     const double rms = std::sqrt(sumSquares / mono.size());
     if (window > 0.0)
-        std::printf("onset at %.2f s, ", first / 4 / rate);
+        std::printf("onset at %.2f s, peaks as medians of 1 s windows, ", first / 4 / rate);
     std::printf("frames %zu  rms %.5f  peak %.4f  clipped samples %zu\n", mono.size(), rms, peak,
                 clipped);
     bool ok = true;
@@ -106,14 +129,8 @@ int main(int argc, char** argv)
         std::printf("FAIL: clipping\n");
         ok = false;
     }
-    // Each chord tone against the bands a few semitones either side of it, which lie
-    // between the chord's tones.
     for (double f : {55.0, 82.41, 110.0, 220.0}) {
-        const double tone = std::max({powerAt(mono, f * 0.995, rate), powerAt(mono, f, rate),
-                                      powerAt(mono, f * 1.005, rate)});
-        const double below = powerAt(mono, f * std::pow(2.0, -2.5 / 12), rate);
-        const double above = powerAt(mono, f * std::pow(2.0, 2.5 / 12), rate);
-        const double ratio = tone / std::max(below, above);
+        const double ratio = window > 0.0 ? medianWindowRatio(mono, f, rate) : peakRatio(mono, f, rate);
         std::printf("%7.2f Hz: %.1f dB above its neighbours\n", f, 10.0 * std::log10(ratio));
         if (ratio < 4.0) {
             std::printf("FAIL: no clear peak near %.2f Hz\n", f);
