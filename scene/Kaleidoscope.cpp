@@ -134,6 +134,12 @@ void Kaleidoscope::draw(int flags)
     // stays valid; its centred square is what the next pass shows.
     const int c = width * feedbackSize / height;
     const int x0 = (c - feedbackSize) / 2;
+    // Only the square that is copied is drawn and cleared: the rest of the frame stays as
+    // the first clear left it, and a software renderer is spared most of its pixels.
+    if (passes > 1) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, 0, feedbackSize, feedbackSize);
+    }
     for (int i = 0; i <= passes - 2; ++i) {
         glViewport(0, 0, c, feedbackSize);
         drawWedges(false, i);
@@ -141,6 +147,7 @@ void Kaleidoscope::draw(int flags)
         glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, x0, 0, feedbackSize, feedbackSize, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    glDisable(GL_SCISSOR_TEST);
 
     glViewport(0, 0, width, height);
     drawWedges(true, passes - 1);

@@ -355,6 +355,8 @@ TEST_F(KaleidoscopeGL, CapturesCopyTheCentreOfWhatWasDrawn)
     drawAt(36.0f);
     // The second capture holds pass 1, which shows only the (empty) feedback picture.
     EXPECT_EQ(centre(texturePixels(scene->feedbackTextures[1])), black);
+    // The captures keep to their square; the final pass may draw anywhere.
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
 }
 
 TEST_F(KaleidoscopeGL, OutlineOnlyInTheLastPass)
