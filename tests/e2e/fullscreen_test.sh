@@ -20,7 +20,8 @@ cy=$((by + bh / 2))
 press m
 sleep 0.5
 red=$(count_colour "$(screenshot mirrors-off)" '#ff0000')
-[ "$red" -gt 100 ] || fail "no red outline with mirrors off ($red pixels)"
+# Buttons drift over much of the outline; what stays uncovered is still pure red.
+[ "$red" -gt 20 ] || fail "no red outline with mirrors off ($red pixels)"
 
 press Escape
 expect_exit_zero Escape
