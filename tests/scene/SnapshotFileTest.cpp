@@ -5,40 +5,26 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "tests/support/ScratchDirectory.h"
+
 namespace {
 
 // Runs each test in a fresh working directory, as the program writes into its own.
 class SnapshotFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/snapshot-test-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-        ASSERT_EQ(getcwd(old_, sizeof old_), old_);
-        ASSERT_EQ(chdir(dir), 0);
-    }
-    void TearDown() override
-    {
-        ASSERT_EQ(chdir(old_), 0);
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
     static bool exists(const std::string& path)
     {
         struct stat st;
         return lstat(path.c_str(), &st) == 0;
     }
 
-    std::string dir_;
-    char old_[4096];
+    ScratchDirectory scratch;
 };
 
 // A picture whose every byte tells its row and column, bottom row first.

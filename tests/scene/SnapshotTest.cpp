@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "scene/SnapshotFile.h"
 #include "sound/MusicGenerator.h"
 #include "tests/support/GLContext.h"
+#include "tests/support/ScratchDirectory.h"
 
 namespace {
 
@@ -33,18 +32,8 @@ protected:
     {
         ASSERT_TRUE(gl.ok());
         MusicGenerator::setOutputFactory(makeDiscard);
-        char dir[] = "/tmp/snapshot-frame-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-        ASSERT_EQ(getcwd(old_, sizeof old_), old_);
-        ASSERT_EQ(chdir(dir), 0);
     }
-    void TearDown() override
-    {
-        MusicGenerator::setOutputFactory(nullptr);
-        ASSERT_EQ(chdir(old_), 0);
-        ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
-    }
+    void TearDown() override { MusicGenerator::setOutputFactory(nullptr); }
     static std::vector<unsigned char> readPng(const std::string& name, unsigned& w, unsigned& h)
     {
         png_image image{};
@@ -60,8 +49,7 @@ protected:
         return rgb;
     }
 
-    std::string dir_;
-    char old_[4096];
+    ScratchDirectory scratch;
 };
 
 TEST_F(SnapshotFrame, HoldsTheFrameAsShownTopRowFirst)
