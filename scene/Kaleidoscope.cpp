@@ -123,7 +123,10 @@ void Kaleidoscope::draw(int flags)
     mirrorsThisFrame = (flags & allowMirrors) && swarm->allowsMirrors() && !mirrorsOff;
 
     glDrawBuffer(GL_BACK);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The picture is layered by drawing order alone. With the depth test off, whatever
+    // the content does, the depth buffer never needs clearing: only colour is cleared.
+    glDisable(GL_DEPTH_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
     glLoadIdentity();
     gluLookAt(0.0, 0.0, 5.5, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
 
@@ -145,7 +148,7 @@ void Kaleidoscope::draw(int flags)
         drawWedges(false, i);
         glBindTexture(GL_TEXTURE_2D, feedbackTextures[i % 2]);
         glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, x0, 0, feedbackSize, feedbackSize, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT);
     }
     glDisable(GL_SCISSOR_TEST);
 

@@ -94,7 +94,9 @@ void ButtonSprite::draw() const
 
 void ButtonSwarm::drawFeedback(unsigned texture)
 {
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The copy is opaque (an RGB texture under an opaque colour): blending would only
+    // reproduce it, at the cost of reading every pixel under it.
+    glDisable(GL_BLEND);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 

@@ -6,7 +6,12 @@
 // With --underruns SECONDS it instead plays the heaviest setting for that long through
 // the real sound device output, paced by it as the program is, and counts the buffers
 // the device found empty.
+// Every run spawns the swarm from the same seed and lets it gather in the wedge for a
+// few seconds first, so that two runs, or two builds, draw comparable pictures.
+// With --dump FILE PASSES REFLECTIONS it draws one frame at a scripted time with fixed
+// level meters and writes the frame's RGB bytes to FILE, for comparing builds byte by byte.
 // Usage: frame_bench [frames per setting] | frame_bench --underruns SECONDS
+//        | frame_bench --dump FILE PASSES REFLECTIONS
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,13 +23,32 @@
 #include <GL/gl.h>
 
 #include "app/GLWindow.h"
+#include "common/Random.h"
 #include "scene/ButtonSwarm.h"
+#include "scene/FrameClock.h"
 #include "sound/MusicGenerator.h"
 #include "sound/RtAudioOutput.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr double warmUpSeconds = 5.0;
+
+// The swarm's and the music's draws from a fixed seed, the same in every run.
+std::uint32_t benchState = 1234;
+int benchRandom()
+{
+    benchState = benchState * 1103515245u + 12345u;
+    return static_cast<int>(benchState >> 16) & 0x7FFF;
+}
+
+// A frame clock that moves one audio block per reading, for pictures that repeat exactly.
+std::uint64_t scriptedTicks = 0;
+std::uint64_t scriptedCounter()
+{
+    return scriptedTicks++ * 1024;
+}
 
 std::unique_ptr<AudioOutput> makeDiscard()
 {
@@ -75,6 +99,49 @@ double timedFrame(GLWindow& window)
     // The swap only queues the frame; wait for it so each sample is one whole frame.
     glFinish();
     return msSince(start);
+}
+
+// Lets the swarm gather in the wedge while frames are drawn.
+void settle(GLWindow& window, double seconds)
+{
+    const Clock::time_point start = Clock::now();
+    while (msSince(start) < seconds * 1000.0)
+        renderFrame(window);
+    glFinish();
+}
+
+// One frame at the given setting, after a scripted history, read back as RGB bytes.
+int dumpFrame(GLWindow& window, const char* path, int passes, int reflections)
+{
+    Kaleidoscope& scene = *window.scene;
+    // No music: fixed meters instead, so only the drawing decides the bytes.
+    MusicGenerator::stop();
+    const double meters[5] = {0.02, 0.03, 0.01, 0.2, 0.015};
+    for (int k = 0; k < 5; ++k)
+        (*scene.levelMeters)[k] = meters[k];
+    scene.passes = passes;
+    for (int i = 0; i < 100; ++i) {
+        holdReflections(scene, reflections);
+        renderFrame(window);
+    }
+    holdReflections(scene, reflections);
+    scene.draw(Kaleidoscope::allowMirrors);
+    glFinish();
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(window.width) * window.height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, window.width, window.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    FILE* out = std::fopen(path, "wb");
+    const bool written = out && std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
+    if (out)
+        std::fclose(out);
+    if (!written) {
+        std::fprintf(stderr, "frame_bench: cannot write %s\n", path);
+        return 1;
+    }
+    std::printf("%dx%d, %d passes, %d reflections: %zu bytes to %s\n", window.width,
+                window.height, passes, reflections, rgb.size(), path);
+    return 0;
 }
 
 void frameFigures(GLWindow& window, int frames)
@@ -152,13 +219,21 @@ int underrunRun(GLWindow& window, double seconds)
 int main(int argc, char** argv)
 {
     const bool underruns = argc > 2 && std::strcmp(argv[1], "--underruns") == 0;
+    const bool dump = argc > 4 && std::strcmp(argv[1], "--dump") == 0;
     const double seconds = underruns ? std::atof(argv[2]) : 0.0;
-    const int frames = !underruns && argc > 1 ? std::atoi(argv[1]) : 100;
-    if ((underruns && seconds <= 0.0) || (!underruns && frames <= 0)) {
-        std::fprintf(stderr, "usage: frame_bench [frames per setting] | frame_bench --underruns SECONDS\n");
+    const int frames = !underruns && !dump && argc > 1 ? std::atoi(argv[1]) : 100;
+    const int dumpPasses = dump ? std::atoi(argv[3]) : 1;
+    const int dumpReflections = dump ? std::atoi(argv[4]) : 10;
+    if ((underruns && seconds <= 0.0) || frames <= 0 ||
+        (dump && (dumpPasses < 1 || dumpPasses > 10 || dumpReflections < 4))) {
+        std::fprintf(stderr, "usage: frame_bench [frames per setting] | frame_bench --underruns SECONDS\n"
+                             "       | frame_bench --dump FILE PASSES REFLECTIONS\n");
         return 2;
     }
     MusicGenerator::setOutputFactory(underruns ? makeDevice : makeDiscard);
+    setRandomSource(benchRandom);
+    if (dump)
+        FrameClock::process() = FrameClock(scriptedCounter, 22050);
 
     Application application;
     GLWindow window;
@@ -175,7 +250,16 @@ int main(int argc, char** argv)
     }
     window.scene = std::make_unique<Kaleidoscope>(window.width, window.height);
 
-    const int status = underruns ? underrunRun(window, seconds) : (frameFigures(window, frames), 0);
+    int status = 0;
+    if (dump) {
+        status = dumpFrame(window, argv[2], dumpPasses, dumpReflections);
+    } else {
+        settle(window, warmUpSeconds);
+        if (underruns)
+            status = underrunRun(window, seconds);
+        else
+            frameFigures(window, frames);
+    }
 
     window.scene.reset();
     device = nullptr;
