@@ -114,7 +114,7 @@ void Kaleidoscope::updateClock()
 void Kaleidoscope::update()
 {
     updateClock();
-    MusicGenerator::renderBlock(levelMeters);
+    MusicGenerator::renderDueBlocks(levelMeters);
     swarm->update();
 }
 

@@ -6,8 +6,16 @@
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
-    // Takes one stereo frame (left, right). May wait to keep the real-time pace.
+    // Takes one stereo frame (left, right). Never waits on the device.
     virtual void tickFrame(const double frame[2]) = 0;
+    // Called once per drawn frame: waits, within a bound, for the output's pace and says
+    // how many blocks to render now, at most maxBlocks. Outputs without a queue of their
+    // own take one block per frame.
+    virtual int blocksDue(int maxBlocks)
+    {
+        (void)maxBlocks;
+        return 1;
+    }
 };
 
 // Drops every frame at once: for tests and benchmarks that must not wait.

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <stk/JCRev.h>
+#include <stk/PoleZero.h>
 #include <stk/Sitar.h>
 
 #include "common/Random.h"
@@ -43,6 +44,8 @@ const double dronePluckChance = 0.05;
 const double sitarNoteChance = 0.133;
 const double tablaStrokeChance = 0.5;
 const double droneSemitones[4] = {0.0, 7.0, 24.0, 12.0};
+// The mix's DC blocker: a first-order high-pass near 10 Hz, far below the 55 Hz drone.
+const double dcBlockerHz = 10.0;
 
 RunningState running;
 double rateFactor = 1.0;
@@ -58,6 +61,8 @@ struct Ensemble {
     std::unique_ptr<Tabla> tabla;
     std::unique_ptr<stk::JCRev> reverbA;
     std::unique_ptr<stk::JCRev> reverbB;
+    // The drones' string loops ring at 0 Hz too; what goes out carries no offset.
+    stk::PoleZero dcBlockers[2];
 };
 std::unique_ptr<Ensemble> ensemble;
 
@@ -130,6 +135,9 @@ void start(LevelMeters*& levelMeters)
     e->reverbA->setEffectMix(0.5);
     e->reverbB = std::make_unique<stk::JCRev>(2.0);
     e->reverbB->setEffectMix(0.2);
+    const double pole = 1.0 - 2.0 * M_PI * dcBlockerHz / stk::Stk::sampleRate();
+    for (stk::PoleZero& blocker : e->dcBlockers)
+        blocker.setBlockZero(pole);
     for (int d = 0; d < 4; ++d)
         e->drones[d]->noteOn(droneFrequency[d], 0.0);
 
@@ -138,8 +146,8 @@ void start(LevelMeters*& levelMeters)
     for (long i = 0; i < preRoll; ++i) {
         const double high = e->drones[2]->tick();
         const double root = e->drones[0]->tick();
-        outputFrame[0] = reverbTick(*e->reverbA, high + root);
-        outputFrame[1] = reverbTick(*e->reverbB, e->drones[1]->tick());
+        outputFrame[0] = e->dcBlockers[0].tick(reverbTick(*e->reverbA, high + root));
+        outputFrame[1] = e->dcBlockers[1].tick(reverbTick(*e->reverbB, e->drones[1]->tick()));
         e->output->tickFrame(outputFrame);
     }
 
@@ -179,8 +187,8 @@ void renderBlock(LevelMeters*& levelMeters)
             m[LevelMeters::tabla] = t;
         const double right = reverbTick(*e.reverbB, 0.5 * t + g);
 
-        outputFrame[0] = left + 0.3 * right;
-        outputFrame[1] = right + 0.3 * left;
+        outputFrame[0] = e.dcBlockers[0].tick(left + 0.3 * right);
+        outputFrame[1] = e.dcBlockers[1].tick(right + 0.3 * left);
         e.output->tickFrame(outputFrame);
 
         if (--running.beatCountdown <= 0)
@@ -189,6 +197,16 @@ void renderBlock(LevelMeters*& levelMeters)
 
     running.ringIndex = (running.ringIndex + 1) % 3;
     levelMeters = &running.meterRing[running.ringIndex];
+}
+
+int renderDueBlocks(LevelMeters*& levelMeters)
+{
+    if (!ensemble || !levelMeters)
+        return 0;
+    const int blocks = ensemble->output->blocksDue(maxBlocksPerFrame);
+    for (int b = 0; b < blocks; ++b)
+        renderBlock(levelMeters);
+    return blocks;
 }
 
 void stop()

@@ -1,6 +1,8 @@
-// The generative music: drones, sitar and tabla through two reverberators, rendered one
-// block of 1024 stereo frames per drawn frame. A process-wide module; its running state
-// (scale position, beat countdown, meter ring) outlives start and stop.
+// The generative music: drones, sitar and tabla through two reverberators, rendered in
+// blocks of 1024 stereo frames as the drawn frames go by. The music keeps its own time:
+// a frame renders one block while the output is on pace, and more when the output has
+// run low, so slow drawing does not starve the sound. A process-wide module; its running
+// state (scale position, beat countdown, meter ring) outlives start and stop.
 #pragma once
 #include <array>
 
@@ -11,6 +13,8 @@ namespace MusicGenerator {
 
 constexpr int blockFrames = 1024;
 constexpr int samplesPerBeat = 6000;
+// The most blocks one drawn frame renders to refill the output.
+constexpr int maxBlocksPerFrame = 8;
 
 // MIDI notes of the sitar's scale: row 0 ascending, row 1 descending.
 extern const int scaleRows[2][12];
@@ -36,12 +40,16 @@ struct RunningState {
     BeatRecord lastBeat;
 };
 
-// Builds the instruments and the output, plays the one-second pre-roll and points
+// Builds the instruments and the output, queues the one-second pre-roll and points
 // levelMeters at ring entry 0.
 void start(LevelMeters*& levelMeters);
 // Renders and outputs one block, writes its peaks where levelMeters points, then moves
 // levelMeters on to the next ring entry. Does nothing unless started.
 void renderBlock(LevelMeters*& levelMeters);
+// Once per drawn frame: waits, within a bound, for the output's pace, then renders as
+// many blocks as the output is due (one when on pace, up to maxBlocksPerFrame when it
+// ran low, none when it stayed full), each through renderBlock. Returns that number.
+int renderDueBlocks(LevelMeters*& levelMeters);
 // Releases the output and the instruments.
 void stop();
 // x * r / 32768 for the next 15-bit random value r: in [0, x).

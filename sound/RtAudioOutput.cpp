@@ -1,258 +1,238 @@
-// RtAudio stream, ring hand-over, block pacing and failure handling.
+// The supervisor thread, the silent clock and the drawing thread's view of the queue.
 #include "sound/RtAudioOutput.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iostream>
-#include <thread>
+#include <string>
 
-#include <pulse/error.h>  // the server check before RtAudio
-#include <pulse/simple.h>
+#include "sound/OutputLead.h"
+#include "sound/RtAudioStream.h"
+#include "sound/SoundDevice.h"
 
 namespace {
 
-// RtAudio's error callback carries no user pointer; one stream exists at a time.
-std::atomic<RtAudioOutput*> current{nullptr};
+using Clock = std::chrono::steady_clock;
 
-// How far ahead of the device the ring is kept on average, and how quickly the block
-// pace leans towards it. Small, so the release stays even.
-constexpr double targetFill = 4096.0;
-constexpr double paceGain = 0.02;
+enum Mode { connecting, streaming, clocked };
 
-bool serverReachable(std::string* error)
-{
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 22050, 2};
-    int code = 0;
-    pa_simple* probe = pa_simple_new(nullptr, "Prismoth", PA_STREAM_PLAYBACK, nullptr, "probe",
-                                     &spec, nullptr, nullptr, &code);
-    if (!probe) {
-        if (error)
-            *error = std::string("PulseAudio: ") + pa_strerror(code);
-        return false;
-    }
-    pa_simple_free(probe);
-    return true;
-}
+// How long the first connection may take before the music goes on without it.
+constexpr auto connectGrace = std::chrono::milliseconds(1500);
+// A stream that asks for nothing this long is stuck (a frozen server). Until the
+// server has asked for more than its first fill, it may take longer: an idle null sink
+// wakes only after its long idle period.
+constexpr auto stallLimit = std::chrono::milliseconds(1000);
+constexpr auto startLimit = std::chrono::milliseconds(4000);
+constexpr auto retryInterval = std::chrono::seconds(2);
+constexpr auto watchInterval = std::chrono::milliseconds(50);
 
 std::int64_t nowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
         .count();
+}
+
+void sayNoOutput(const std::string& reason)
+{
+    std::cerr << "Prismoth: no audio output could be opened (" << reason
+              << "); running silently." << std::endl;
+}
+
+void sayLost(const std::string& reason)
+{
+    std::cerr << "Prismoth: the audio output failed (" << reason
+              << "); the music goes on silently." << std::endl;
+}
+
+void sayBack()
+{
+    std::cerr << "Prismoth: the audio output is back; the music plays on." << std::endl;
+}
+
+}  // namespace
+
+struct RtAudioOutput::Link {
+    std::shared_ptr<SampleRing> ring;
+    double sampleRate = 22050.0;
+    std::atomic<int> mode{connecting};
+    std::atomic<bool> quit{false};
+    // A line said the sound is lost, and none yet that it is back.
+    std::atomic<bool> lossSaid{false};
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;  // the supervisor has finished; under mutex
+};
+
+namespace {
+
+// Runs on its own thread: every call that can block on the server is made here.
+void supervise(std::shared_ptr<RtAudioOutput::Link> link)
+{
+    std::unique_ptr<RtAudioStream> stream;
+    int nextId = 1;
+    std::uint64_t takesAtOpen = 0;
+    Clock::time_point nextAttempt = Clock::now();
+    while (!link->quit.load()) {
+        const Clock::time_point now = Clock::now();
+        if (!stream && now >= nextAttempt) {
+            std::string error;
+            takesAtOpen = link->ring->takes.load();
+            stream = RtAudioStream::open(link->ring, nextId++, link->sampleRate, &error);
+            if (link->quit.load())
+                break;
+            if (stream) {
+                link->mode = streaming;
+                if (link->lossSaid.exchange(false))
+                    sayBack();
+            } else {
+                int expected = connecting;
+                link->mode.compare_exchange_strong(expected, clocked);
+                if (!link->lossSaid.exchange(true))
+                    sayNoOutput(error);
+                nextAttempt = Clock::now() + retryInterval;
+            }
+        } else if (stream) {
+            const auto sinceTake = std::chrono::nanoseconds(nowNs() - link->ring->lastTakeNs.load());
+            const bool flowing = link->ring->takes.load() - takesAtOpen > RtAudioStream::numberOfBuffers + 1;
+            if (stream->failed() || sinceTake > (flowing ? stallLimit : startLimit)) {
+                const std::string reason =
+                    stream->failed() ? stream->errorText() : "the sound server stopped taking sound";
+                int self = stream->id();
+                link->ring->player.compare_exchange_strong(self, 0);
+                link->mode = clocked;
+                if (!link->lossSaid.exchange(true))
+                    sayLost(reason.empty() ? "stream error" : reason);
+                RtAudioStream::abandon(std::move(stream));
+                nextAttempt = Clock::now() + retryInterval;
+            }
+        }
+        std::unique_lock<std::mutex> lock(link->mutex);
+        link->wake.wait_for(lock, watchInterval, [&] { return link->quit.load(); });
+    }
+    // Closing a healthy stream is quick; the owner waits for it only briefly.
+    stream.reset();
+    std::lock_guard<std::mutex> lock(link->mutex);
+    link->done = true;
+    link->wake.notify_all();
 }
 
 }  // namespace
 
 RtAudioOutput::RtAudioOutput(double sampleRate)
-    : sampleRate_(sampleRate),
-      capacity_(static_cast<std::uint64_t>(bufferFrames) * numberOfBuffers),
-      fallback_(sampleRate, blockFrames)
+    : PacedOutput(outputLeadPacer(sampleRate, blockFrames), outputMaxWaitSeconds),
+      ring_(std::make_shared<SampleRing>(capacityFrames)),
+      link_(std::make_shared<Link>())
 {
-    ring_.assign(capacity_ * channels, 0.0);
-}
-
-std::unique_ptr<RtAudioOutput> RtAudioOutput::open(double sampleRate, std::string* error)
-{
-    std::unique_ptr<RtAudioOutput> output(new RtAudioOutput(sampleRate));
-    // The desktop's sound server, PulseAudio or PipeWire's stand-in for it. Its presence
-    // is checked first, because RtAudio's device listing complains on stderr without one.
-    if (!serverReachable(error))
-        return nullptr;
-    if (output->openStream(RtAudio::LINUX_PULSE, error))
-        return output;
-    return nullptr;
-}
-
-bool RtAudioOutput::openStream(RtAudio::Api api, std::string* error)
-{
-    std::vector<RtAudio::Api> compiled;
-    RtAudio::getCompiledApi(compiled);
-    if (std::find(compiled.begin(), compiled.end(), api) == compiled.end())
-        return false;
-    current = this;
-    streamError_ = false;
-    try {
-        audio_ = std::make_unique<RtAudio>(api);
-        audio_->showWarnings(false);
-        RtAudio::StreamParameters parameters;
-        parameters.deviceId = audio_->getDefaultOutputDevice();
-        parameters.nChannels = channels;
-        RtAudio::StreamOptions options;
-        options.numberOfBuffers = numberOfBuffers;
-        options.streamName = "Prismoth";
-        unsigned int frames = bufferFrames;
-        audio_->openStream(&parameters, nullptr, RTAUDIO_FLOAT64,
-                           static_cast<unsigned int>(sampleRate_), &frames, &RtAudioOutput::onAudio,
-                           this, &options, &RtAudioOutput::onError);
-    } catch (const RtAudioError& e) {
-        std::lock_guard<std::mutex> lock(errorMutex_);
-        errorText_ = e.getMessage();
-    }
-    if (!audio_ || !audio_->isStreamOpen()) {
-        audio_.reset();
-        std::lock_guard<std::mutex> lock(errorMutex_);
-        if (error)
-            *error = errorText_.empty() ? "no output device" : errorText_;
-        errorText_.clear();
-        return false;
-    }
-    // Complaints while probing other devices are not stream failures.
-    streamError_ = false;
-    errorText_.clear();
-    return true;
+    link_->ring = ring_;
+    link_->sampleRate = sampleRate;
 }
 
 RtAudioOutput::~RtAudioOutput()
 {
-    if (audio_) {
-        try {
-            if (audio_->isStreamRunning())
-                audio_->stopStream();
-        } catch (const RtAudioError&) {
-        }
-        try {
-            if (audio_->isStreamOpen())
-                audio_->closeStream();
-        } catch (const RtAudioError&) {
-        }
-        audio_.reset();
-    }
-    RtAudioOutput* self = this;
-    current.compare_exchange_strong(self, nullptr);
-}
-
-int RtAudioOutput::onAudio(void* out, void*, unsigned int frames, double, RtAudioStreamStatus,
-                           void* user)
-{
-    auto* self = static_cast<RtAudioOutput*>(user);
-    auto* target = static_cast<double*>(out);
-    if (self->streamError_.load()) {
-        // A dead server makes RtAudio's thread spin; abort the stream instead.
-        std::memset(target, 0, sizeof(double) * frames * channels);
-        return 2;
-    }
-    const std::uint64_t written = self->written_.load(std::memory_order_acquire);
-    std::uint64_t consumed = self->consumed_.load(std::memory_order_relaxed);
-    const std::uint64_t take = std::min<std::uint64_t>(written - consumed, frames);
-    for (std::uint64_t i = 0; i < take; ++i, ++consumed) {
-        const double* frame = &self->ring_[(consumed % self->capacity_) * channels];
-        target[i * channels] = frame[0];
-        target[i * channels + 1] = frame[1];
-    }
-    if (take < frames) {
-        std::memset(target + take * channels, 0, sizeof(double) * (frames - take) * channels);
-        self->underruns_.fetch_add(1);
-    }
-    self->consumed_.store(consumed, std::memory_order_release);
-    self->lastCallbackNs_.store(nowNs());
-    return 0;
-}
-
-void RtAudioOutput::onError(RtAudioError::Type type, const std::string& text)
-{
-    RtAudioOutput* self = current.load();
-    if (!self || type == RtAudioError::DEBUG_WARNING)
+    if (!supervising_)
         return;
-    std::lock_guard<std::mutex> lock(self->errorMutex_);
-    if (self->errorText_.empty())
-        self->errorText_ = text;
-    self->streamError_ = true;
+    const bool wasPlaying = link_->mode.load() == streaming;
+    {
+        std::unique_lock<std::mutex> lock(link_->mutex);
+        link_->quit = true;
+        link_->wake.notify_all();
+        // A healthy stream closes in a moment; a supervisor caught in a stuck server is
+        // not waited for, it finishes, or not, on its own.
+        link_->wake.wait_for(lock, std::chrono::milliseconds(wasPlaying ? 500 : 100),
+                             [&] { return link_->done; });
+    }
+    bool finished = false;
+    {
+        std::lock_guard<std::mutex> lock(link_->mutex);
+        finished = link_->done;
+    }
+    if (finished)
+        supervisor_.join();
+    else
+        supervisor_.detach();
 }
 
-void RtAudioOutput::fail(const std::string& reason)
+void RtAudioOutput::startSupervisor()
 {
-    silent_ = true;
-    try {
-        if (audio_ && audio_->isStreamRunning())
-            audio_->abortStream();
-    } catch (const RtAudioError&) {
-    }
-    std::cerr << "Prismoth: the audio output failed (" << reason
-              << "); the music goes on silently." << std::endl;
-}
-
-void RtAudioOutput::paceBlock()
-{
-    const Clock::time_point now = Clock::now();
-    const double fill = static_cast<double>(written_.load() - consumed_.load());
-    const auto blockTime = std::chrono::duration<double>(blockFrames / sampleRate_);
-    if (!paced_) {
-        due_ = now;
-        paced_ = true;
-    } else {
-        // Lean the pace towards the target fill, never by more than a tenth of a block.
-        const double lean = std::clamp(paceGain * (fill - targetFill) / sampleRate_,
-                                       -0.1 * blockTime.count(), 0.1 * blockTime.count());
-        due_ += std::chrono::duration_cast<Clock::duration>(
-            blockTime + std::chrono::duration<double>(lean));
-    }
-    // Release at once when the device is about to run dry, and never make up for a
-    // stalled caller with a burst.
-    if (fill < bufferFrames || now - due_ > std::chrono::milliseconds(250))
-        due_ = now;
-    while (Clock::now() < due_ && !streamError_.load())
-        std::this_thread::sleep_until(std::min(due_, Clock::now() + std::chrono::milliseconds(20)));
-}
-
-bool RtAudioOutput::waitForRoom()
-{
-    while (written_.load() - consumed_.load(std::memory_order_acquire) >= capacity_) {
-        if (streamError_.load())
-            return false;
-        if (!started_) {
-            try {
-                audio_->startStream();
-            } catch (const RtAudioError& e) {
-                std::lock_guard<std::mutex> lock(errorMutex_);
-                errorText_ = e.getMessage();
-                streamError_ = true;
-                return false;
-            }
-            started_ = true;
-            lastCallbackNs_ = nowNs();
-        }
-        // A stream that stopped calling back must not hold the caller forever.
-        if (nowNs() - lastCallbackNs_.load() > 2'000'000'000LL) {
-            std::lock_guard<std::mutex> lock(errorMutex_);
-            if (errorText_.empty())
-                errorText_ = "the sound device stopped taking sound";
-            streamError_ = true;
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    supervising_ = true;
+    supervisorStart_ = Clock::now();
+    supervisor_ = std::thread(supervise, link_);
 }
 
 void RtAudioOutput::tickFrame(const double frame[2])
 {
-    if (!silent_) {
-        const std::uint64_t written = written_.load(std::memory_order_relaxed);
-        if (started_ && written % blockFrames == 0)
-            paceBlock();
-        if (!streamError_.load() && waitForRoom()) {
-            double* slot = &ring_[(written % capacity_) * channels];
-            slot[0] = frame[0];
-            slot[1] = frame[1];
-            written_.store(written + 1, std::memory_order_release);
-            return;
-        }
-        std::string reason;
-        {
-            std::lock_guard<std::mutex> lock(errorMutex_);
-            reason = errorText_;
-        }
-        fail(reason);
+    SampleRing& ring = *ring_;
+    const std::uint64_t written = ring.written.load(std::memory_order_relaxed);
+    if (written - ring.consumed.load(std::memory_order_acquire) >= ring.capacity) {
+        ++overflows_;
+        return;
     }
-    fallback_.tickFrame(frame);
+    double* slot = &ring.samples[(written % ring.capacity) * 2];
+    slot[0] = frame[0];
+    slot[1] = frame[1];
+    ring.written.store(written + 1, std::memory_order_release);
+}
+
+double RtAudioOutput::queuedFrames()
+{
+    // The first stream is sought once the pre-roll is queued, so it starts with sound.
+    if (!supervising_)
+        startSupervisor();
+    SampleRing& ring = *ring_;
+    const Clock::time_point now = Clock::now();
+    const auto written = static_cast<double>(ring.written.load(std::memory_order_relaxed));
+    int mode = link_->mode.load();
+    if (mode == connecting && now - supervisorStart_ > connectGrace) {
+        if (link_->mode.compare_exchange_strong(mode, clocked) && !link_->lossSaid.exchange(true))
+            sayNoOutput("the sound server does not answer");
+        mode = link_->mode.load();
+    }
+
+    if (mode == clocked && ring.player.load() == 0) {
+        // No stream: the steady clock plays the ring, from wherever the last one stopped.
+        std::uint64_t consumed = ring.consumed.load(std::memory_order_acquire);
+        if (!clockRunning_ || clockPlayed_ < consumed) {
+            clockRunning_ = true;
+            clockPlayed_ = static_cast<double>(consumed);
+        } else {
+            clockPlayed_ += std::chrono::duration<double>(now - clockLast_).count() * pacer().sampleRate();
+        }
+        clockLast_ = now;
+        // A queue that ran dry stays empty: lost time is not made up.
+        clockPlayed_ = std::min(clockPlayed_, written);
+        const auto to = static_cast<std::uint64_t>(clockPlayed_);
+        while (consumed < to && !ring.consumed.compare_exchange_weak(consumed, to)) {
+        }
+        return written - clockPlayed_;
+    }
+    clockRunning_ = false;
+    const auto consumed = static_cast<double>(ring.consumed.load(std::memory_order_acquire));
+    if (mode == connecting && ring.player.load() == 0)
+        return written - consumed;
+    // A stream takes whole buffers at a time; between them, what it took plays out at the
+    // sample rate. Estimating that keeps the frames evenly spaced.
+    const double since = (nowNs() - ring.lastTakeNs.load()) * 1e-9;
+    const double buffer = RtAudioStream::bufferFrames;
+    const double played = std::clamp(consumed - buffer + since * pacer().sampleRate(),
+                                     std::max(0.0, consumed - buffer), consumed);
+    return written - played;
+}
+
+void RtAudioOutput::sleepFor(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+bool RtAudioOutput::playing() const
+{
+    return link_->mode.load() == streaming;
+}
+
+bool RtAudioOutput::silent() const
+{
+    return link_->mode.load() == clocked;
 }
 
 std::unique_ptr<AudioOutput> openSoundDevice()
 {
-    std::string error;
-    if (auto output = RtAudioOutput::open(22050.0, &error))
-        return output;
-    std::cerr << "Prismoth: no audio output could be opened (" << error
-              << "); running silently." << std::endl;
-    return std::make_unique<SilentPacedOutput>(22050.0, RtAudioOutput::blockFrames);
+    return std::make_unique<RtAudioOutput>(22050.0);
 }

@@ -1,69 +1,65 @@
-// The sound device output on RtAudio: stereo 64-bit frames at 22050 Hz into a ring that
-// RtAudio's thread drains in 2048-frame buffers (4 buffers). It releases the caller one
-// 1024-frame block at a time at an even pace, and survives a sound server that goes away:
-// on the first stream error it stops the stream, says so once and plays on silently.
+// The sound device output: the music's frames go into a SampleRing that a stream to the
+// desktop's sound server plays from its own thread. A supervisor thread owns every call
+// that can block on the server: it connects, watches the stream, and when the server
+// is lost, stuck or not there yet, abandons the stream and tries again every two
+// seconds. Meanwhile the ring drains on the steady clock, so the music goes on silently
+// at its own pace and resumes through the next stream from where it is. One line on
+// stderr says when the sound is lost, one when it is back.
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <string>
-#include <vector>
+#include <thread>
 
-#include <RtAudio.h>
+#include "sound/PacedOutput.h"
+#include "sound/SampleRing.h"
 
-#include "sound/AudioOutput.h"
-#include "sound/SilentPacedOutput.h"
-
-class RtAudioOutput : public AudioOutput {
+class RtAudioOutput : public PacedOutput {
 public:
-    static constexpr unsigned int channels = 2;
-    static constexpr unsigned int bufferFrames = 2048;
-    static constexpr unsigned int numberOfBuffers = 4;
     static constexpr unsigned int blockFrames = 1024;
+    // Room for the one-second pre-roll on top of the lead.
+    static constexpr std::uint64_t capacityFrames = 65536;
 
-    // Opens the default output device; null, with the reason in *error, when none opens.
-    static std::unique_ptr<RtAudioOutput> open(double sampleRate, std::string* error);
+    explicit RtAudioOutput(double sampleRate = 22050.0);
+    // Stops the supervisor; a healthy stream is closed within a short bound, a stuck one
+    // is left behind.
     ~RtAudioOutput() override;
     RtAudioOutput(const RtAudioOutput&) = delete;
     RtAudioOutput& operator=(const RtAudioOutput&) = delete;
 
     void tickFrame(const double frame[2]) override;
 
-    // True once the stream has failed and the output plays silently.
-    bool silent() const { return silent_; }
-    // Buffers the device asked for when the ring could not fill them.
-    std::uint64_t underruns() const { return underruns_.load(); }
+    // True while a stream plays the music.
+    bool playing() const;
+    // True while the music goes on without a stream (none yet, lost, or stuck).
+    bool silent() const;
+    // Buffers a stream asked for when the ring could not fill them.
+    std::uint64_t underruns() const { return ring_->underruns.load(); }
+    // Frames dropped because the ring was full.
+    std::uint64_t overflows() const { return overflows_; }
+
+    // The supervisor's shared state; opaque outside the output.
+    struct Link;
+
+protected:
+    double queuedFrames() override;
+    void sleepFor(double seconds) override;
 
 private:
     using Clock = std::chrono::steady_clock;
-    explicit RtAudioOutput(double sampleRate);
-    bool openStream(RtAudio::Api api, std::string* error);
-    static int onAudio(void* out, void* in, unsigned int frames, double streamTime,
-                       RtAudioStreamStatus status, void* self);
-    static void onError(RtAudioError::Type type, const std::string& text);
-    // Waits for the due time of the next block on the estimated playback clock.
-    void paceBlock();
-    // Waits for room in the ring; false when the stream failed meanwhile.
-    bool waitForRoom();
-    // Stops the stream after a failure, writes the one line, and turns silent.
-    void fail(const std::string& reason);
+    void startSupervisor();
 
-    double sampleRate_;
-    std::unique_ptr<RtAudio> audio_;
-    std::vector<double> ring_;                  // capacity frames, interleaved
-    std::uint64_t capacity_;
-    std::atomic<std::uint64_t> written_{0};     // frames handed over
-    std::atomic<std::uint64_t> consumed_{0};    // frames taken by the device
-    std::atomic<std::int64_t> lastCallbackNs_{0};
-    std::atomic<std::uint64_t> underruns_{0};
-    std::atomic<bool> streamError_{false};
-    std::mutex errorMutex_;
-    std::string errorText_;
-    bool started_ = false;
-    bool silent_ = false;
-    bool paced_ = false;
-    Clock::time_point due_;
-    SilentPacedOutput fallback_;
+    std::shared_ptr<SampleRing> ring_;
+    std::shared_ptr<Link> link_;
+    std::thread supervisor_;
+    bool supervising_ = false;
+    Clock::time_point supervisorStart_;
+    std::uint64_t overflows_ = 0;
+    // The silent clock: where it has played to, and when it last moved.
+    bool clockRunning_ = false;
+    double clockPlayed_ = 0.0;
+    Clock::time_point clockLast_;
 };

@@ -1,32 +1,35 @@
 // Silent output paced by the steady clock.
 #include "sound/SilentPacedOutput.h"
 
+#include <algorithm>
 #include <thread>
 
+#include "sound/OutputLead.h"
+
 SilentPacedOutput::SilentPacedOutput(double sampleRate, int blockFrames)
-    : sampleRate_(sampleRate), blockFrames_(blockFrames)
+    : PacedOutput(outputLeadPacer(sampleRate, blockFrames), outputMaxWaitSeconds)
 {
 }
 
 void SilentPacedOutput::tickFrame(const double*)
 {
-    if (frames_ % blockFrames_ == 0) {
-        const Clock::time_point now = Clock::now();
-        if (!anchored_) {
-            anchor_ = now;
-            frames_ = 0;
-            anchored_ = true;
-        }
-        const auto due = anchor_ + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(frames_ / sampleRate_));
-        // A caller that fell far behind (a stalled frame) is not made to catch up in a
-        // burst; the pace starts again from now.
-        if (now - due > std::chrono::milliseconds(250)) {
-            anchor_ = now;
-            frames_ = 0;
-        } else {
-            std::this_thread::sleep_until(due);
-        }
-    }
-    ++frames_;
+    ++written_;
+}
+
+double SilentPacedOutput::queuedFrames()
+{
+    const Clock::time_point now = Clock::now();
+    // The clock starts with the first question, when the first frames are queued.
+    if (running_)
+        played_ += std::chrono::duration<double>(now - last_).count() * pacer().sampleRate();
+    running_ = true;
+    last_ = now;
+    // A queue that ran dry stays empty; the lost time is not made up.
+    played_ = std::min(played_, static_cast<double>(written_));
+    return written_ - played_;
+}
+
+void SilentPacedOutput::sleepFor(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }

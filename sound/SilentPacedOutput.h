@@ -1,23 +1,25 @@
 // An output that plays nothing but keeps the real-time pace, so the pictures move at
-// their normal speed when there is no sound device or it has failed.
+// their normal speed when there is no sound: the --mute switch, and tests.
 #pragma once
 #include <chrono>
 #include <cstdint>
 
-#include "sound/AudioOutput.h"
+#include "sound/PacedOutput.h"
 
-/// Drops every frame; at each block boundary it waits until that many frames would
-/// have played at the given rate.
-class SilentPacedOutput : public AudioOutput {
+/// Drops every frame; its queue drains at the sample rate on the steady clock.
+class SilentPacedOutput : public PacedOutput {
 public:
     explicit SilentPacedOutput(double sampleRate = 22050.0, int blockFrames = 1024);
     void tickFrame(const double frame[2]) override;
 
+protected:
+    double queuedFrames() override;
+    void sleepFor(double seconds) override;
+
 private:
     using Clock = std::chrono::steady_clock;
-    double sampleRate_;
-    int blockFrames_;
-    std::uint64_t frames_ = 0;    // handed over since the clock was anchored
-    Clock::time_point anchor_;
-    bool anchored_ = false;
+    std::uint64_t written_ = 0;
+    double played_ = 0.0;
+    Clock::time_point last_;
+    bool running_ = false;
 };

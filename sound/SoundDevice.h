@@ -1,5 +1,5 @@
-// The program's audio output: the default sound device, or, when it cannot be opened,
-// a silent output at the same pace, announced by one line on stderr.
+// The program's audio output: the default sound device, found and watched in the
+// background; while there is none the music goes on silently at the same pace.
 #pragma once
 #include <memory>
 

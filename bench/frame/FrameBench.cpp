@@ -3,14 +3,14 @@
 // and 10 and 36 reflections, with the swarm's update of its sixty sprites timed alone
 // alongside. The music renders its blocks into a discarding output, so the sound card
 // does not pace the loop.
-// With --underruns SECONDS it instead plays the heaviest setting for that long through
-// the real sound device output, paced by it as the program is, and counts the buffers
-// the device found empty.
+// With --underruns SECONDS [PASSES REFLECTIONS] it instead plays one setting (the
+// heaviest unless given) for that long through the real sound device output, paced by
+// it as the program is, and prints the frame intervals and the output's underrun count.
 // Every run spawns the swarm from the same seed and lets it gather in the wedge for a
 // few seconds first, so that two runs, or two builds, draw comparable pictures.
 // With --dump FILE PASSES REFLECTIONS it draws one frame at a scripted time with fixed
 // level meters and writes the frame's RGB bytes to FILE, for comparing builds byte by byte.
-// Usage: frame_bench [frames per setting] | frame_bench --underruns SECONDS
+// Usage: frame_bench [frames per setting] | frame_bench --underruns SECONDS [P R]
 //        | frame_bench --dump FILE PASSES REFLECTIONS
 #include <algorithm>
 #include <chrono>
@@ -60,12 +60,7 @@ RtAudioOutput* device = nullptr;
 
 std::unique_ptr<AudioOutput> makeDevice()
 {
-    std::string error;
-    std::unique_ptr<RtAudioOutput> output = RtAudioOutput::open(22050.0, &error);
-    if (!output) {
-        std::fprintf(stderr, "frame_bench: no audio output (%s)\n", error.c_str());
-        std::exit(1);
-    }
+    auto output = std::make_unique<RtAudioOutput>(22050.0);
     device = output.get();
     return output;
 }
@@ -185,16 +180,15 @@ void frameFigures(GLWindow& window, int frames)
                 ButtonSwarm::spriteCount, median, percentile(us, 0.95), median / 1000.0 / baseline);
 }
 
-int underrunRun(GLWindow& window, double seconds)
+int underrunRun(GLWindow& window, double seconds, int passes, int reflections)
 {
     Kaleidoscope& scene = *window.scene;
     if (!device) {
         std::fprintf(stderr, "frame_bench: the scene did not open the sound device\n");
         return 1;
     }
-    scene.passes = 10;
-    holdReflections(scene, 36);
-    // The scene's start-up played the pre-roll; what counts is the frame loop's own pace.
+    scene.passes = passes;
+    holdReflections(scene, reflections);
     const std::uint64_t before = device->underruns();
     std::vector<double> ms;
     const Clock::time_point start = Clock::now();
@@ -202,16 +196,19 @@ int underrunRun(GLWindow& window, double seconds)
         ms.push_back(timedFrame(window));
     const double elapsed = msSince(start) / 1000.0;
     const std::uint64_t underruns = device->underruns() - before;
-    std::printf("%dx%d, 10 passes, 36 reflections, real output, %.1f s\n", window.width,
-                window.height, elapsed);
-    std::printf("frames %zu (%.2f per second, the audio rate allows 21.53)\n", ms.size(),
+    const double median = percentile(ms, 0.5), p95 = percentile(ms, 0.95);
+    std::printf("%dx%d, %d passes, %d reflections, real output, %.1f s\n", window.width,
+                window.height, passes, reflections, elapsed);
+    std::printf("frames %zu (%.2f per second, the audio rate is 21.53)\n", ms.size(),
                 ms.size() / elapsed);
-    std::printf("frame interval ms: median %.2f  p95 %.2f  max %.2f\n", percentile(ms, 0.5),
-                percentile(ms, 0.95), percentile(ms, 1.0));
-    std::printf("underruns after the pre-roll: %llu (pre-roll included: %llu)  silent %d\n",
+    std::printf("frame interval ms: median %.2f (x%.3f of the block)  p95 %.2f (x%.3f)  max %.2f\n",
+                median, median / 46.44, p95, p95 / 46.44, percentile(ms, 1.0));
+    std::printf("output's underrun counter after the warm-up: %llu (all: %llu)  overflows %llu  "
+                "playing %d\n",
                 static_cast<unsigned long long>(underruns),
-                static_cast<unsigned long long>(device->underruns()), device->silent() ? 1 : 0);
-    return device->silent() ? 1 : 0;
+                static_cast<unsigned long long>(device->underruns()),
+                static_cast<unsigned long long>(device->overflows()), device->playing() ? 1 : 0);
+    return device->playing() ? 0 : 1;
 }
 
 }  // namespace
@@ -219,6 +216,8 @@ int underrunRun(GLWindow& window, double seconds)
 int main(int argc, char** argv)
 {
     const bool underruns = argc > 2 && std::strcmp(argv[1], "--underruns") == 0;
+    const int soundPasses = underruns && argc > 4 ? std::atoi(argv[3]) : 10;
+    const int soundReflections = underruns && argc > 4 ? std::atoi(argv[4]) : 36;
     const bool dump = argc > 4 && std::strcmp(argv[1], "--dump") == 0;
     const double seconds = underruns ? std::atof(argv[2]) : 0.0;
     const int frames = !underruns && !dump && argc > 1 ? std::atoi(argv[1]) : 100;
@@ -226,7 +225,8 @@ int main(int argc, char** argv)
     const int dumpReflections = dump ? std::atoi(argv[4]) : 10;
     if ((underruns && seconds <= 0.0) || frames <= 0 ||
         (dump && (dumpPasses < 1 || dumpPasses > 10 || dumpReflections < 4))) {
-        std::fprintf(stderr, "usage: frame_bench [frames per setting] | frame_bench --underruns SECONDS\n"
+        std::fprintf(stderr, "usage: frame_bench [frames per setting]\n"
+                             "       | frame_bench --underruns SECONDS [PASSES REFLECTIONS]\n"
                              "       | frame_bench --dump FILE PASSES REFLECTIONS\n");
         return 2;
     }
@@ -256,7 +256,7 @@ int main(int argc, char** argv)
     } else {
         settle(window, warmUpSeconds);
         if (underruns)
-            status = underrunRun(window, seconds);
+            status = underrunRun(window, seconds, soundPasses, soundReflections);
         else
             frameFigures(window, frames);
     }

@@ -1,11 +1,15 @@
 // Checks a recording of the music: `parec --format=s16le --rate=22050 --channels=2`.
-// Passes when it is not silent, does not clip, and its spectrum shows the drone chord
+// Passes when it is not silent, does not clip, carries no offset (no one-second mean of
+// either channel above 1 % of full scale), and its spectrum shows the drone chord
 // (peaks near 55, 82.4, 110 and 220 Hz above the neighbouring bands).
 // With --from-onset SECONDS only that much is analysed, from where the sound begins (the
 // drones ring loudest in their first seconds), and each chord tone is judged by the median
 // over one-second windows: a drum stroke that swells a neighbouring band in one window
 // does not decide, and the short windows are wide enough for the strings' slight flatness.
-// Usage: analyse_recording [--from-onset SECONDS] FILE
+// With --dropouts it only counts the gaps in the sound instead: runs of at least 3 ms of
+// digital silence between the first and the last sound, as an output that ran dry
+// leaves them (the drones never fall silent while the music plays).
+// Usage: analyse_recording [--from-onset SECONDS] FILE | analyse_recording --dropouts FILE
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -56,10 +60,56 @@ double medianWindowRatio(const std::vector<double>& x, double f, double rate)
     return ratios[ratios.size() / 2];
 }
 
+std::int16_t sampleAt(const std::vector<char>& bytes, std::size_t k)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[k]) |
+                                     static_cast<std::uint8_t>(bytes[k + 1]) << 8);
+}
+
+int countDropouts(const std::vector<char>& bytes)
+{
+    const double rate = 22050.0;
+    const std::size_t frames = bytes.size() / 4;
+    auto quiet = [&](std::size_t f) {
+        return std::abs(int(sampleAt(bytes, f * 4))) <= 2 && std::abs(int(sampleAt(bytes, f * 4 + 2))) <= 2;
+    };
+    std::size_t first = 0, last = frames;
+    while (first < frames && quiet(first))
+        ++first;
+    while (last > first && quiet(last - 1))
+        --last;
+    const std::size_t shortest = static_cast<std::size_t>(0.003 * rate);
+    std::size_t dropouts = 0, silentFrames = 0, longest = 0, run = 0;
+    for (std::size_t f = first; f <= last; ++f) {
+        if (f < last && quiet(f)) {
+            ++run;
+            continue;
+        }
+        if (run >= shortest) {
+            ++dropouts;
+            silentFrames += run;
+            longest = std::max(longest, run);
+        }
+        run = 0;
+    }
+    std::printf("dropouts %zu (%.3f s of silence, longest %.3f s) in %.1f s of sound\n", dropouts,
+                silentFrames / rate, longest / rate, (last - first) / rate);
+    return dropouts == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--dropouts") == 0) {
+        std::ifstream in(argv[2], std::ios::binary);
+        if (!in) {
+            std::printf("FAIL: cannot read %s\n", argv[2]);
+            return 2;
+        }
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return countDropouts(bytes);
+    }
     double window = 0.0;
     if (argc == 4 && std::strcmp(argv[1], "--from-onset") == 0) {
         window = std::atof(argv[2]);
@@ -67,7 +117,8 @@ int main(int argc, char** argv)
         argc -= 2;
     }
     if (argc != 2 || window < 0.0) {
-        std::fprintf(stderr, "usage: analyse_recording [--from-onset SECONDS] FILE\n");
+        std::fprintf(stderr, "usage: analyse_recording [--from-onset SECONDS] FILE\n"
+                             "       analyse_recording --dropouts FILE\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -96,6 +147,7 @@ int main(int argc, char** argv)
         last = std::min(last, first + 4 * static_cast<std::size_t>(window * rate));
     }
     std::vector<double> mono;
+    std::vector<double> secondSums[2];
     double peak = 0.0, sumSquares = 0.0;
     std::size_t clipped = 0;
     for (std::size_t k = first; k + 3 < last; k += 4) {
@@ -108,6 +160,12 @@ int main(int argc, char** argv)
             clipped += v >= 32767 || v <= -32768;
         }
         const double m = (l + r) / 65536.0;
+        if (mono.size() % static_cast<std::size_t>(rate) == 0) {
+            secondSums[0].push_back(0.0);
+            secondSums[1].push_back(0.0);
+        }
+        secondSums[0].back() += l / 32768.0;
+        secondSums[1].back() += r / 32768.0;
         mono.push_back(m);
         sumSquares += m * m;
     }
@@ -127,6 +185,17 @@ int main(int argc, char** argv)
     }
     if (clipped > 0) {
         std::printf("FAIL: clipping\n");
+        ok = false;
+    }
+    // Whole seconds only: a partial last window says little about an offset.
+    double offset[2] = {0.0, 0.0};
+    const std::size_t seconds = mono.size() / static_cast<std::size_t>(rate);
+    for (int c = 0; c < 2; ++c)
+        for (std::size_t s = 0; s < seconds; ++s)
+            offset[c] = std::max(offset[c], std::fabs(secondSums[c][s] / rate));
+    std::printf("largest one-second mean: left %.4f  right %.4f of full scale\n", offset[0], offset[1]);
+    if (std::max(offset[0], offset[1]) > 0.01) {
+        std::printf("FAIL: an offset from zero\n");
         ok = false;
     }
     for (double f : {55.0, 82.41, 110.0, 220.0}) {

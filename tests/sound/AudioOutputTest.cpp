@@ -1,5 +1,7 @@
 // The outputs behind the generator: the silent paced stand-in, and the sound device on
-// a real PulseAudio server: playing, no server at all, and a server that goes away.
+// a real PulseAudio server: playing, no server at all, a server that goes away, one that
+// freezes, and one that comes (back) later.
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -7,10 +9,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "sound/OutputLead.h"
 #include "sound/RtAudioOutput.h"
 #include "sound/SilentPacedOutput.h"
 #include "sound/SoundDevice.h"
@@ -24,6 +28,13 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 void play(AudioOutput& output, int frames)
 {
     static double phase = 0.0;
@@ -33,6 +44,21 @@ void play(AudioOutput& output, int frames)
         const double frame[2] = {v, v};
         output.tickFrame(frame);
     }
+}
+
+// The frame loop's share of the music for `seconds`: as many blocks as the output asks
+// for. Returns the longest single wait for the pace.
+double playPaced(AudioOutput& output, double seconds, const std::function<bool()>& until = {})
+{
+    double longest = 0.0;
+    const Clock::time_point start = Clock::now();
+    while (secondsSince(start) < seconds && !(until && until())) {
+        const Clock::time_point asked = Clock::now();
+        const int blocks = output.blocksDue(8);
+        longest = std::max(longest, secondsSince(asked));
+        play(output, blocks * 1024);
+    }
+    return longest;
 }
 
 double cpuSeconds()
@@ -74,109 +100,194 @@ private:
     bool had_ = false;
 };
 
-TEST(SilentPacedOutput, TakesABlocksTimeForEachBlock)
+TEST(SilentPacedOutput, HoldsThePreRollThenReleasesABlockPerBlockTime)
 {
     SilentPacedOutput output(22050.0, 1024);
-    const auto start = std::chrono::steady_clock::now();
-    play(output, 3 * 1024 + 1);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // Only a lower bound: sleeping never ends early, however busy the machine.
-    EXPECT_GE(seconds, 3 * 1024 / 22050.0 * 0.999);
+    play(output, 22050);
+    const Clock::time_point start = Clock::now();
+    // Nothing is due until the pre-roll has drained to the lead; meanwhile each call
+    // waits no longer than its bound.
+    int first = 0, calls = 0;
+    while ((first = output.blocksDue(8)) == 0)
+        ++calls;
+    const double waitedForPreRoll = secondsSince(start);
+    EXPECT_GE(calls, 4);
+    EXPECT_EQ(first, 1);
+    play(output, 1024);
+    for (int i = 0; i < 3; ++i)
+        play(output, output.blocksDue(8) * 1024);
+    // Only lower bounds: sleeping never ends early, however busy the machine.
+    const double lead = outputLeadBlocks * 1024 / 22050.0;
+    EXPECT_GE(waitedForPreRoll, 1.0 - lead + 1024 / 22050.0 - 0.002);
+    EXPECT_GE(secondsSince(start), waitedForPreRoll + 3 * 1024 / 22050.0 - 0.002);
 }
 
-TEST(SoundDevice, PlaysOnTheSoundServer)
+TEST(SilentPacedOutput, AfterAPauseRefillsWithoutMakingUpTheLostTime)
 {
-    ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr)
-        << "PULSE_SERVER is not set: start PulseAudio with a null sink before these tests";
-    std::string error;
-    auto output = RtAudioOutput::open(22050.0, &error);
-    ASSERT_NE(output, nullptr) << error;
-    ::testing::internal::CaptureStderr();
-    play(*output, 22050 + 20 * 1024);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_FALSE(output->silent());
-    EXPECT_EQ(output->underruns(), 0u);
+    SilentPacedOutput output(22050.0, 1024);
+    play(output, 22050);
+    playPaced(output, 0.2);
+    usleep(800 * 1000);
+    // The queue ran dry during the pause: the cap's worth comes at once, not 0.8 s.
+    EXPECT_EQ(output.blocksDue(8), 8);
 }
 
-TEST(SoundDevice, WithoutAServerRunsSilentlyAfterOneLine)
-{
-    ScopedEnv server("PULSE_SERVER", "unix:/nonexistent/prismoth/native");
-    ScopedEnv autospawn("PULSE_AUTOSPAWN", "no");
-    ::testing::internal::CaptureStderr();
-    auto output = openSoundDevice();
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    ASSERT_NE(output, nullptr);
-    EXPECT_NE(said.find("no audio output could be opened"), std::string::npos) << said;
-    EXPECT_EQ(lines(said), 1) << said;
-    const auto start = std::chrono::steady_clock::now();
-    play(*output, 2 * 1024 + 1);
-    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-              2 * 1024 / 22050.0 * 0.999);
-}
-
-// A PulseAudio server of this test's own, so it can be killed under a playing stream.
+// A PulseAudio server of this test's own, to start late, kill, freeze and restart.
 class PrivateServer {
 public:
     PrivateServer()
     {
         char pattern[] = "/tmp/prismoth-pulse-XXXXXX";
         dir_ = mkdtemp(pattern);
+    }
+    ~PrivateServer()
+    {
+        signal(SIGCONT);
+        kill();
+        std::system(("rm -rf " + dir_).c_str());
+    }
+    bool start()
+    {
         const std::string command =
             "HOME=" + dir_ + " PULSE_RUNTIME_PATH=" + dir_ +
             " pulseaudio -n --daemonize=yes --exit-idle-time=-1 --use-pid-file=yes"
             " -L module-null-sink -L module-native-protocol-unix >/dev/null 2>&1";
-        started_ = std::system(command.c_str()) == 0;
+        return std::system(command.c_str()) == 0;
     }
-    ~PrivateServer()
-    {
-        kill();
-        std::system(("rm -rf " + dir_).c_str());
-    }
-    bool started() const { return started_; }
     std::string address() const { return "unix:" + dir_ + "/native"; }
     void kill()
     {
+        signal(SIGKILL);
+        std::remove((dir_ + "/pid").c_str());
+        std::remove((dir_ + "/native").c_str());
+    }
+    void signal(int number)
+    {
         std::ifstream pidFile(dir_ + "/pid");
         long pid = 0;
-        if (pidFile >> pid && pid > 0) {
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
-            std::remove((dir_ + "/pid").c_str());
-        }
+        if (pidFile >> pid && pid > 0)
+            ::kill(static_cast<pid_t>(pid), number);
     }
 
 private:
     std::string dir_;
-    bool started_ = false;
 };
 
-TEST(SoundDevice, SurvivesTheServerGoingAway)
-{
+class SoundDevice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pulse.start()) << "could not start pulseaudio (is it installed?)";
+    }
     PrivateServer pulse;
-    ASSERT_TRUE(pulse.started()) << "could not start pulseaudio (is it installed?)";
+    ScopedEnv autospawn{"PULSE_AUTOSPAWN", "no"};
+};
+
+TEST_F(SoundDevice, PlaysOnTheServerWithoutUnderruns)
+{
     ScopedEnv server("PULSE_SERVER", pulse.address().c_str());
-    std::string error;
-    auto output = RtAudioOutput::open(22050.0, &error);
-    ASSERT_NE(output, nullptr) << error;
-    play(*output, 22050 + 10 * 1024);
-    ASSERT_FALSE(output->silent());
+    ::testing::internal::CaptureStderr();
+    RtAudioOutput output;
+    play(output, 22050);
+    playPaced(output, 3.0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(output.playing());
+    EXPECT_EQ(output.underruns(), 0u);
+    EXPECT_EQ(output.overflows(), 0u);
+}
+
+TEST(SoundDeviceWithoutServer, RunsSilentlyAfterOneLineAndKeepsThePace)
+{
+    ScopedEnv server("PULSE_SERVER", "unix:/nonexistent/prismoth/native");
+    ScopedEnv autospawn("PULSE_AUTOSPAWN", "no");
+    ::testing::internal::CaptureStderr();
+    auto output = openSoundDevice();
+    ASSERT_NE(output, nullptr);
+    play(*output, 22050);
+    const Clock::time_point start = Clock::now();
+    playPaced(*output, 1.5);
+    const double seconds = secondsSince(start);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no audio output could be opened"), std::string::npos) << said;
+    EXPECT_EQ(lines(said), 1) << said;
+    EXPECT_TRUE(static_cast<RtAudioOutput&>(*output).silent());
+    EXPECT_GE(seconds, 1.5);
+}
+
+TEST_F(SoundDevice, SurvivesTheServerGoingAwayAndPlaysAgainThroughANewOne)
+{
+    ScopedEnv server("PULSE_SERVER", pulse.address().c_str());
+    RtAudioOutput output;
+    play(output, 22050);
+    playPaced(output, 1.0);
+    ASSERT_TRUE(output.playing());
 
     ::testing::internal::CaptureStderr();
     pulse.kill();
-    // Two seconds of blocks: the hand-over must not hang, and the failure shows.
-    play(*output, 43 * 1024);
-    EXPECT_TRUE(output->silent());
+    const double longestWait = playPaced(output, 1.5);
+    EXPECT_TRUE(output.silent());
+    EXPECT_LE(longestWait, 1.1);
     const double cpuBefore = cpuSeconds();
-    const auto wallBefore = std::chrono::steady_clock::now();
-    play(*output, 22 * 1024);
+    const Clock::time_point wallBefore = Clock::now();
+    playPaced(output, 1.0);
     const double cpu = cpuSeconds() - cpuBefore;
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    // A thread spinning on the dead connection would burn a whole core.
+    EXPECT_LT(cpu, 0.5 * secondsSince(wallBefore)) << "cpu " << cpu << " s";
+
+    // A new server on the same socket: the music goes on through it within 5 s.
+    ASSERT_TRUE(pulse.start());
+    const Clock::time_point restarted = Clock::now();
+    playPaced(output, 6.0, [&] { return output.playing(); });
+    const double back = secondsSince(restarted);
+    playPaced(output, 0.5);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(output.playing());
+    EXPECT_LT(back, 5.0);
+    EXPECT_NE(said.find("the audio output failed"), std::string::npos) << said;
+    EXPECT_NE(said.find("the audio output is back"), std::string::npos) << said;
+    EXPECT_EQ(lines(said), 2) << said;
+}
+
+TEST_F(SoundDevice, AFrozenServerHoldsNeitherTheFramesNorTheTeardown)
+{
+    ScopedEnv server("PULSE_SERVER", pulse.address().c_str());
+    ::testing::internal::CaptureStderr();
+    auto output = std::make_unique<RtAudioOutput>();
+    play(*output, 22050);
+    playPaced(*output, 1.0);
+    ASSERT_TRUE(output->playing());
+
+    pulse.signal(SIGSTOP);
+    // The frames never wait longer than the bound, and the stuck stream is given up.
+    const double longestWait = playPaced(*output, 3.0);
+    EXPECT_LE(longestWait, 1.1);
+    EXPECT_TRUE(output->silent());
+    const Clock::time_point teardown = Clock::now();
+    output.reset();
+    EXPECT_LT(secondsSince(teardown), 0.7);
+    pulse.signal(SIGCONT);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("the audio output failed"), std::string::npos) << said;
-    EXPECT_LE(lines(said), 2) << said;
-    // A thread spinning on the dead connection would burn a whole core.
-    EXPECT_LT(cpu, 0.5 * wall) << "cpu " << cpu << " s in " << wall << " s";
+}
+
+TEST(SoundDeviceLateServer, PlaysOnceAServerStarts)
+{
+    PrivateServer pulse;
+    ScopedEnv server("PULSE_SERVER", pulse.address().c_str());
+    ScopedEnv autospawn("PULSE_AUTOSPAWN", "no");
+    ::testing::internal::CaptureStderr();
+    RtAudioOutput output;
+    play(output, 22050);
+    playPaced(output, 1.0);
+    EXPECT_TRUE(output.silent());
+    ASSERT_TRUE(pulse.start());
+    const Clock::time_point started = Clock::now();
+    playPaced(output, 6.0, [&] { return output.playing(); });
+    EXPECT_LT(secondsSince(started), 5.0);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(output.playing());
+    EXPECT_NE(said.find("no audio output could be opened"), std::string::npos) << said;
+    EXPECT_NE(said.find("the audio output is back"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -266,3 +266,30 @@ TEST_F(MusicGeneratorTest, RenderingAfterStopDoesNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// Largest mean over one-second windows, the offset a listener's speaker would carry.
+double largestSecondMean(const std::vector<double>& samples, std::size_t from)
+{
+    double largest = 0.0;
+    for (std::size_t start = from; start + 22050 <= samples.size(); start += 22050) {
+        double sum = 0.0;
+        for (std::size_t i = start; i < start + 22050; ++i)
+            sum += samples[i];
+        largest = std::max(largest, std::fabs(sum / 22050));
+    }
+    return largest;
+}
+
+}  // namespace
+
+TEST_F(MusicGeneratorTest, TheMixCarriesNoOffset)
+{
+    // The real random source: the drones' string loops ring at 0 Hz as they like.
+    setRandomSource(nullptr);
+    for (int b = 0; b < 20 * 22050 / 1024; ++b)
+        MusicGenerator::renderBlock(meters);
+    EXPECT_LT(largestSecondMean(capture->left, 0), 0.005);
+    EXPECT_LT(largestSecondMean(capture->right, 0), 0.005);
+}

@@ -1,5 +1,6 @@
-// Plays the generated music through the sound device for a number of blocks, so that a
-// recording of the server's monitor can be checked. Usage: play_music [blocks]
+// Plays the generated music through the sound device for a number of blocks, at the
+// program's own pace, so that a recording of the server's monitor can be checked.
+// Usage: play_music [blocks]
 #include <cstdlib>
 
 #include "sound/MusicGenerator.h"
@@ -9,8 +10,8 @@ int main(int argc, char** argv)
     const int blocks = argc > 1 ? std::atoi(argv[1]) : 200;
     LevelMeters* meters = nullptr;
     MusicGenerator::start(meters);
-    for (int b = 0; b < blocks; ++b)
-        MusicGenerator::renderBlock(meters);
+    for (int played = 0; played < blocks;)
+        played += MusicGenerator::renderDueBlocks(meters);
     MusicGenerator::stop();
     return 0;
 }
