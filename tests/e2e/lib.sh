@@ -194,7 +194,25 @@ kill_pulse() {
     PULSE_PID=
 }
 
+# Freezes the server as a hung process would, and lets it go on.
+freeze_pulse() { kill -STOP "$PULSE_PID" 2>/dev/null || true; }
+thaw_pulse() { kill -CONT "$PULSE_PID" 2>/dev/null || true; }
+
+# Waits up to $1 seconds until the recording $2 holds 4 s from its onset, then says
+# whether those ring with the drone chord; the analysis goes to RECORDING_RESULT.
+wait_chord() {
+    : "${PRISMOTH_ANALYSE_RECORDING:?the analyse_recording tool}"
+    RECORDING_RESULT=
+    for _ in $(seq $(($1 * 2))); do
+        RECORDING_RESULT=$("$PRISMOTH_ANALYSE_RECORDING" --from-onset 4 "$2" || true)
+        grep -q 'frames 88200 ' <<<"$RECORDING_RESULT" && break
+        sleep 0.5
+    done
+    grep -q '^recording ok$' <<<"$RECORDING_RESULT"
+}
+
 stop_sound_helpers() {
+    thaw_pulse
     stop_recording
     if [ -n "$PULSE_PID" ]; then
         kill "$PULSE_PID" 2>/dev/null || true

@@ -1,0 +1,36 @@
+# The sound server freezes (SIGSTOP) under a playing stream: the picture keeps moving at
+# a low cost, the program says so once, and Escape while the server is still frozen
+# exits 0 within a few seconds.
+source "$(dirname "$0")/lib.sh"
+start_display
+start_pulse
+start_prismoth
+
+for _ in $(seq 50); do
+    [ -n "$(pactl list short sink-inputs 2>/dev/null)" ] && break
+    sleep 0.1
+done
+[ -n "$(pactl list short sink-inputs 2>/dev/null)" ] || fail "the program does not play"
+# The swarm gathers in its wedge over the first seconds, and drawing costs more as it does.
+sleep 4
+read -r cpu_before _ <<<"$(cpu_use 2)"
+
+freeze_pulse
+sleep 0.5
+a=$(screenshot frozen-a); sleep 1; b=$(screenshot frozen-b); sleep 1; c=$(screenshot frozen-c)
+[ "$(pixels_changed "$a" "$b")" -gt 0 ] || fail "the picture stood still while the server froze"
+[ "$(pixels_changed "$b" "$c")" -gt 0 ] || fail "the picture stood still while the server stayed frozen"
+wait_output 'audio output failed' 50 || fail "no word about the stuck sound server"
+read -r cpu_after busiest <<<"$(cpu_use 2)"
+echo "CPU % of a core: playing $cpu_before, server frozen $cpu_after (busiest other thread $busiest)"
+[ "$busiest" -lt 30 ] || fail "a thread spins while the server is frozen ($busiest %)"
+[ "$cpu_after" -lt $((cpu_before + 40)) ] || fail "CPU use rose while the server is frozen"
+[ "$(sound_lines)" -eq 1 ] || fail "$(sound_lines) lines about the sound (one expected)"
+
+start=$(date +%s%N)
+press Escape
+expect_exit_zero "Escape with the server frozen"
+took=$((($(date +%s%N) - start) / 1000000))
+echo "exit took $took ms with the server frozen"
+[ "$took" -lt 4000 ] || fail "exit took $took ms"
+echo "sound server frozen: ok"
