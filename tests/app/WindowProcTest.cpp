@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/KeyCodes.h"
+#include "scene/ButtonSwarm.h"
 #include "sound/MusicGenerator.h"
 #include "tests/support/GLContext.h"
 
@@ -195,16 +196,48 @@ TEST_F(WindowProcTest, MinimiseStopsDrawingAndRestoreReshapes)
     EXPECT_EQ(window.scene->width, 1358);
 }
 
-TEST_F(WindowProcTest, MouseIsDividedByTheDesktopSize)
+TEST_F(WindowProcTest, PointerIsDividedByTheDesktopSizeAndKeptWithinZeroToOne)
 {
-    send(msg::mouseMove, 0, makeLParam(1357, 703));
-    send(msg::mouseMove, 0, makeLParam(0, 0));
-    send(msg::mouseMove, 0, makeLParam(-5, 10));
-    ASSERT_EQ(recorder->steered.size(), 3u);
-    EXPECT_FLOAT_EQ(recorder->steered[0].first, 1357.0f / 1366.0f);
-    EXPECT_FLOAT_EQ(recorder->steered[0].second, 703.0f / 768.0f);
-    EXPECT_EQ(recorder->steered[1], (std::pair<float, float>{0.0f, 0.0f}));
-    EXPECT_FLOAT_EQ(recorder->steered[2].first, -5.0f / 1366.0f);
+    // While a button is held the pointer is reported from anywhere on the desktop.
+    const struct {
+        int x, y;
+        float expectedX, expectedY;
+    } cases[] = {
+        {1357, 703, 1357.0f / 1366.0f, 703.0f / 768.0f},
+        {0, 0, 0.0f, 0.0f},
+        {-5, 10, 0.0f, 10.0f / 768.0f},
+        {-2100, -300, 0.0f, 0.0f},
+        {1366, 768, 1.0f, 1.0f},
+        {2999, 900, 1.0f, 1.0f},
+        {-32768, 32767, 0.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        recorder->steered.clear();
+        send(msg::mouseMove, 0, makeLParam(c.x, c.y));
+        ASSERT_EQ(recorder->steered.size(), 1u);
+        EXPECT_FLOAT_EQ(recorder->steered[0].first, c.expectedX);
+        EXPECT_FLOAT_EQ(recorder->steered[0].second, c.expectedY);
+    }
+}
+
+TEST_F(WindowProcTest, DraggingOutsideKeepsTheSwarmWithinFourToThirtySixReflections)
+{
+    window.scene = std::make_unique<Kaleidoscope>(window.width, window.height);
+    ASSERT_NE(ButtonSwarm::current, nullptr);
+    for (int x : {-2100, -1, 1366, 2999, -32768, 32767}) {
+        SCOPED_TRACE(x);
+        send(msg::mouseMove, 0, makeLParam(x, 300));
+        EXPECT_GE(ButtonSwarm::current->targetRef, 4);
+        EXPECT_LE(ButtonSwarm::current->targetRef, 36);
+        for (int frame = 0; frame < 3; ++frame) {
+            window.scene->draw(Kaleidoscope::allowMirrors);
+            EXPECT_GE(window.scene->nbrReflections, 4.0f);
+            EXPECT_LE(window.scene->nbrReflections, 36.0f);
+            EXPECT_GE(window.scene->ms.nbrRef, 4);
+            EXPECT_LE(window.scene->ms.nbrRef, 36);
+        }
+    }
 }
 
 TEST_F(WindowProcTest, WithoutASceneMessagesAreSafe)

@@ -55,12 +55,14 @@ start_prismoth() {
     wait_picture || fail "nothing drawn in the full-screen window"
 }
 
-# The id of the program's window whose client area is W x H, within 20 s.
+# The id of the program's window whose client area is W x H, within 20 s, at the
+# position X,Y (a pattern: 0,0 unless given; '*' for anywhere).
 wait_window() {
-    local w=$1 h=$2 id
+    local w=$1 h=$2 at=${3:-0,0} id
     for _ in $(seq 200); do
         for id in $(xdotool search --name '^Prismoth$' 2>/dev/null); do
-            if [ "$(window_geometry "$id")" = "0,0 ${w}x${h}" ]; then
+            # shellcheck disable=SC2053 # $at is a pattern
+            if [[ "$(window_geometry "$id")" == $at" ${w}x${h}" ]]; then
                 WINDOW=$id
                 return 0
             fi
