@@ -50,16 +50,14 @@ int runApplication(bool startFullscreen)
     GLWindow window;
     glWindow = &window;
 
-    // The desktop can only be measured once the video layer runs.
+    // The displays can only be measured once the video layer runs.
     if (!registerWindowClass(application)) {
         messageBox("Error Registering Window Class!");
         glWindow = nullptr;
         return -1;
     }
-    const DesktopSize desktop = desktopSize();
     window.application = &application;
-    window.width = desktop.width;
-    window.height = desktop.height;
+    window.display = pointerDisplay();
     window.fullscreen = startFullscreen ? 1 : 0;
 
     keepRunning = 1;

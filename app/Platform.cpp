@@ -74,17 +74,43 @@ DesktopSize desktopSize()
     return {bounds.w, bounds.h};
 }
 
-bool openWindow(NativeWindow& w, const char* title, int width, int height, bool fullscreen)
+std::vector<ScreenBox> displayBoxes()
+{
+    std::vector<ScreenBox> boxes;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayBounds(i, &r) != 0)
+            break;
+        boxes.push_back({r.x, r.y, r.w, r.h});
+    }
+    return boxes;
+}
+
+int pointerDisplay()
+{
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    return displayHolding(displayBoxes(), x, y);
+}
+
+int windowDisplay(const NativeWindow& w)
+{
+    return w.window ? SDL_GetWindowDisplayIndex(w.window) : -1;
+}
+
+bool openWindow(NativeWindow& w, const char* title, const ScreenBox& display, bool fullscreen)
 {
     const Uint32 flags = SDL_WINDOW_OPENGL |
                          (fullscreen ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP
                                      : SDL_WINDOW_RESIZABLE);
+    const ScreenBox client = clientBox(display, fullscreen);
     // The visual is chosen with the window: ask for stereo, settle for mono (Mesa has none).
     setContextAttributes(true);
-    w.window = SDL_CreateWindow(title, 0, 0, width, height, flags);
+    w.window = SDL_CreateWindow(title, client.x, client.y, client.width, client.height, flags);
     if (!w.window) {
         setContextAttributes(false);
-        w.window = SDL_CreateWindow(title, 0, 0, width, height, flags);
+        w.window = SDL_CreateWindow(title, client.x, client.y, client.width, client.height, flags);
     }
     if (!w.window) {
         std::fprintf(stderr, "Prismoth: %s\n", SDL_GetError());
@@ -98,10 +124,13 @@ bool openWindow(NativeWindow& w, const char* title, int width, int height, bool 
     }
     w.id = SDL_GetWindowID(w.window);
     if (!fullscreen) {
-        // Put the frame, not the client area, at the top-left corner.
-        int top = 0, left = 0;
-        if (SDL_GetWindowBordersSize(w.window, &top, &left, nullptr, nullptr) == 0)
-            SDL_SetWindowPosition(w.window, left, top);
+        // The frame is known once the window exists: centre the window with its frame.
+        FrameBorders frame;
+        if (SDL_GetWindowBordersSize(w.window, &frame.top, &frame.left, &frame.bottom,
+                                     &frame.right) == 0) {
+            const ScreenBox placed = clientBox(display, false, frame);
+            SDL_SetWindowPosition(w.window, placed.x, placed.y);
+        }
     }
     return true;
 }

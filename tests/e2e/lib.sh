@@ -73,6 +73,12 @@ wait_window() {
     return 1
 }
 
+# The framed window's id, within 20 s: 8 pixels narrower and 64 lower than the screen,
+# centred on it (no window manager adds a frame here).
+wait_framed_window() {
+    wait_window $((SCREEN_W - 8)) $((SCREEN_H - 64)) "4,32"
+}
+
 # "x,y WxH" of a window's client area in root coordinates.
 window_geometry() {
     xwininfo -id "$1" 2>/dev/null | awk '

@@ -9,7 +9,7 @@ SCREEN_H=768
 start_display
 (cd "$WORK" && exec "$PRISMOTH" --windowed --mute) >"$WORK/prismoth.log" 2>&1 &
 APP_PID=$!
-wait_window $((SCREEN_W - 8)) $((SCREEN_H - 64)) '*' || fail "--windowed opened no framed window"
+wait_framed_window || fail "--windowed opened no framed window"
 read -r FRAME_X FRAME_Y FRAME_W FRAME_H <<<"$(window_geometry "$WINDOW" | tr ',x' '  ')"
 # Keys go to the window wherever the pointer is, also while a drag holds it outside.
 xdotool windowfocus --sync "$WINDOW"

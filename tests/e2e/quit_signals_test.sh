@@ -64,7 +64,7 @@ for signal in TERM INT; do
     wait_window "$SCREEN_W" "$SCREEN_H" || fail "no full-screen window appeared"
     wait_picture || fail "nothing drawn"
     press F1
-    wait_window $((SCREEN_W - 8)) $((SCREEN_H - 64)) || fail "no framed window after F1"
+    wait_framed_window || fail "no framed window after F1"
     expect_clean_end "$signal" "while the framed window is being built" 5
 done
 echo "quit signals: ok"
