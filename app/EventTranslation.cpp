@@ -9,7 +9,7 @@ bool translateWindowEvent(const SDL_WindowEvent& e, const EventContext& context,
 {
     switch (e.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        out = {msg::size, msg::sizeRestored, makeLParam(e.data1, e.data2)};
+        out = {msg::size, msg::sizeChanged, makeLParam(e.data1, e.data2)};
         return true;
     case SDL_WINDOWEVENT_RESTORED:
         out = {msg::size, msg::sizeRestored, makeLParam(context.clientWidth, context.clientHeight)};

@@ -62,6 +62,10 @@ std::intptr_t windowProc(GLWindow* window, const Message& m)
             reshapeScene(loWord(m.lParam), hiWord(m.lParam));
             return 0;
         }
+        if (m.wParam == msg::sizeChanged) {
+            reshapeScene(loWord(m.lParam), hiWord(m.lParam));
+            return 0;
+        }
         return defaultHandling();
     case msg::sysCommand:
         if (m.wParam == msg::screenSave || m.wParam == msg::monitorPower)

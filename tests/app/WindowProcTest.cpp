@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "app/EventTranslation.h"
 #include "app/KeyCodes.h"
 #include "scene/ButtonSwarm.h"
 #include "sound/MusicGenerator.h"
@@ -194,6 +195,51 @@ TEST_F(WindowProcTest, MinimiseStopsDrawingAndRestoreReshapes)
 
     send(msg::size, 3, makeLParam(10, 10));  // other kinds are left alone
     EXPECT_EQ(window.scene->width, 1358);
+}
+
+// The window's own events, as SDL delivers them, through translation into windowProc.
+TEST_F(WindowProcTest, OnlyARestoreOrMaximiseResumesAMinimisedWindow)
+{
+    const auto event = [](Uint8 kind, int w = 0, int h = 0) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = 0;  // the record's, which has no window of its own
+        e.window.event = kind;
+        e.window.data1 = w;
+        e.window.data2 = h;
+        return e;
+    };
+    const EventContext context{0, SDL_USEREVENT + 99, 1358, 704};
+    const struct {
+        const char* name;
+        std::vector<SDL_Event> events;
+        int active;
+        int width, height;
+    } cases[] = {
+        {"resized", {event(SDL_WINDOWEVENT_SIZE_CHANGED, 640, 480)}, 1, 640, 480},
+        {"resized while minimised",
+         {event(SDL_WINDOWEVENT_MINIMIZED), event(SDL_WINDOWEVENT_SIZE_CHANGED, 640, 480)}, 0,
+         640, 480},
+        {"resized while minimised, then restored",
+         {event(SDL_WINDOWEVENT_MINIMIZED), event(SDL_WINDOWEVENT_SIZE_CHANGED, 640, 480),
+          event(SDL_WINDOWEVENT_RESTORED)},
+         1, 1358, 704},
+        {"minimised, then maximised",
+         {event(SDL_WINDOWEVENT_MINIMIZED), event(SDL_WINDOWEVENT_MAXIMIZED)}, 1, 1358, 704},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.active = 1;
+        window.scene->reshape(1366, 768);
+        for (const SDL_Event& e : c.events) {
+            Message m;
+            ASSERT_TRUE(translateEvent(e, context, m));
+            EXPECT_EQ(windowProc(&window, m), 0);
+        }
+        EXPECT_EQ(window.active, c.active);
+        EXPECT_EQ(window.scene->width, c.width);
+        EXPECT_EQ(window.scene->height, c.height);
+    }
 }
 
 TEST_F(WindowProcTest, PointerIsDividedByTheDesktopSizeAndKeptWithinZeroToOne)
