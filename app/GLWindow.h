@@ -41,7 +41,7 @@ void unregisterWindowClass(Application& application);
 // the record's; true when ready to draw.
 bool createGLWindow(GLWindow& window);
 bool destroyGLWindow(GLWindow& window);
-// A client position over the desktop size, kept within 0..1. While a button is held the
+// A client position over the record's (display) size, kept within 0..1. While a button is held the
 // pointer is reported from outside the window too; unclamped, that would take the
 // reflection count (4 * 3^(2x)) below 4 or above 36.
 float pointerFraction(int position, int size);

@@ -1,9 +1,9 @@
 // The thin platform layer on SDL2: what the shell needs of a windowing system and
-// nothing more. It gives the displays, one top-level window (borderless and on top
-// over one whole display, or framed, resizable and centred on one) with a double-buffered RGBA OpenGL
-// compatibility context and a 16-bit depth buffer, the window's messages, a message
-// queue one can post to, message boxes, and the screen saver held off. It never draws;
-// the frame clock's counter lives with the scene (scene/FrameClock.h).
+// nothing more. It gives the displays, one top-level window (borderless and on top over
+// one whole display, or framed, resizable and centred on one) with a double-buffered
+// RGBA OpenGL compatibility context and a 16-bit depth buffer, the window's messages, a
+// message queue one can post to, message boxes, and the screen saver held off. It never
+// draws; the frame clock's counter lives with the scene (scene/FrameClock.h).
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -31,6 +31,15 @@ expect_clean_end() {
     echo "$signal $when: ended in $((tenths - 1))/10 s"
 }
 
+# Waits for the full-screen window, and with "drawn" for a picture in it.
+wait_started() {
+    wait_window "$SCREEN_W" "$SCREEN_H" ||
+        fail "no full-screen window appeared; stderr: $(head -5 "$WORK/stderr.log")"
+    if [ "${1:-}" = drawn ]; then
+        wait_picture || fail "nothing drawn; stderr: $(head -5 "$WORK/stderr.log")"
+    fi
+}
+
 set_hidden() {
     xprop -id "$WINDOW" -f _NET_WM_STATE 32a -set _NET_WM_STATE _NET_WM_STATE_HIDDEN
 }
@@ -42,14 +51,12 @@ playing() {
 
 for signal in TERM INT; do
     start_with_stderr
-    wait_window "$SCREEN_W" "$SCREEN_H" || fail "no full-screen window appeared"
-    wait_picture || fail "nothing drawn"
+    wait_started drawn
     playing || fail "no sound stream before $signal"
     expect_clean_end "$signal" "with the music playing" 2
 
     start_with_stderr
-    wait_window "$SCREEN_W" "$SCREEN_H" || fail "no full-screen window appeared"
-    wait_picture || fail "nothing drawn"
+    wait_started drawn
     set_hidden
     sleep 1
     a=$(screenshot hidden-a); sleep 0.5; b=$(screenshot hidden-b)
@@ -57,12 +64,11 @@ for signal in TERM INT; do
     expect_clean_end "$signal" "while minimised" 2
 
     start_with_stderr
-    wait_window "$SCREEN_W" "$SCREEN_H" || fail "no full-screen window appeared"
+    wait_started
     expect_clean_end "$signal" "at start-up" 5
 
     start_with_stderr
-    wait_window "$SCREEN_W" "$SCREEN_H" || fail "no full-screen window appeared"
-    wait_picture || fail "nothing drawn"
+    wait_started drawn
     press F1
     wait_framed_window || fail "no framed window after F1"
     expect_clean_end "$signal" "while the framed window is being built" 5

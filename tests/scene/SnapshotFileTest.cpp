@@ -155,8 +155,9 @@ TEST_F(SnapshotFile, EarlierFilesAreKeptAndTheNextFreeNumberTaken)
     EXPECT_TRUE(isPng("snap_004_x_004_3.png"));
 
     // Other sizes have names of their own; a free number is taken as it is.
+    const auto wider = numberedPixels(5, 4);
     number = 1;
-    ASSERT_TRUE(saveSnapshotPng(5, 4, number, rgb.data()));
+    ASSERT_TRUE(saveSnapshotPng(5, 4, number, wider.data()));
     EXPECT_EQ(number, 1);
     EXPECT_TRUE(isPng("snap_005_x_004_1.png"));
 }
