@@ -9,7 +9,7 @@ bool translateWindowEvent(const SDL_WindowEvent& e, const EventContext& context,
 {
     switch (e.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        out = {msg::size, msg::sizeRestored, makeLParam(e.data1, e.data2)};
+        out = {msg::size, msg::sizeChanged, makeLParam(e.data1, e.data2)};
         return true;
     case SDL_WINDOWEVENT_RESTORED:
         out = {msg::size, msg::sizeRestored, makeLParam(context.clientWidth, context.clientHeight)};
@@ -42,7 +42,7 @@ bool translateEvent(const SDL_Event& event, const EventContext& context, Message
     }
     switch (event.type) {
     case SDL_QUIT:
-        // Session end or a signal: leave as the close button does.
+        // Session end: leave as the close button does.
         out = {msg::close, 0, 0};
         return true;
     case SDL_WINDOWEVENT:

@@ -17,8 +17,9 @@ struct GLWindow {
     NativeWindow native;                  // window and its OpenGL context
     Application* application = nullptr;
     const char* title = "Prismoth";
-    int width = 0;   // desktop size, measured once at start
+    int width = 0;   // size of the display the window opens on; resizing never changes it
     int height = 0;
+    int display = 0;  // that display: the pointer's at start, then the one the window was on
     int bits = 32;
     int fullscreen = 1;
     int active = 0;  // frames are drawn only while set
@@ -36,9 +37,14 @@ extern GLWindow* glWindow;
 // Starts the video layer; on failure shows why and returns false.
 bool registerWindowClass(Application& application);
 void unregisterWindowClass(Application& application);
-// Window and context for the record's mode; true when ready to draw.
+// Window and context for the record's mode on the record's display, whose size becomes
+// the record's; true when ready to draw.
 bool createGLWindow(GLWindow& window);
 bool destroyGLWindow(GLWindow& window);
+// A client position over the record's (display) size, kept within 0..1. While a button is held the
+// pointer is reported from outside the window too; unclamped, that would take the
+// reflection count (4 * 3^(2x)) below 4 or above 36.
+float pointerFraction(int position, int size);
 // The one place where messages and keys act.
 std::intptr_t windowProc(GLWindow* window, const Message& message);
 void requestQuit(GLWindow& window);

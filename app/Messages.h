@@ -20,6 +20,9 @@ constexpr unsigned toggleFullscreen = user + 1;
 constexpr std::uintptr_t sizeRestored = 0;
 constexpr std::uintptr_t sizeMinimized = 1;
 constexpr std::uintptr_t sizeMaximized = 2;
+// Ours, not a WM_SIZE kind: a new client size and nothing more, as a resize brings it.
+// Unlike a restore it resumes nothing, since a window manager may resize a minimised window.
+constexpr std::uintptr_t sizeChanged = 16;
 
 // WM_SYSCOMMAND requests that are refused.
 constexpr std::uintptr_t screenSave = 0xF140;

@@ -10,6 +10,10 @@
 
 namespace {
 
+// How long an idle wait for messages lasts at most; flags set outside the queue (a quit
+// signal) are seen within it.
+constexpr int waitBoundMs = 100;
+
 std::uint32_t postedType()
 {
     static const std::uint32_t type = SDL_RegisterEvents(1);
@@ -33,6 +37,9 @@ void setContextAttributes(bool stereo)
 
 bool platformStart()
 {
+    // SIGINT and SIGTERM are ours (app/QuitSignals.h): SDL's handlers would only turn
+    // them into a queued event while its video layer runs, and not at all before or after.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "Prismoth: %s\n", SDL_GetError());
         return false;
@@ -67,17 +74,43 @@ DesktopSize desktopSize()
     return {bounds.w, bounds.h};
 }
 
-bool openWindow(NativeWindow& w, const char* title, int width, int height, bool fullscreen)
+std::vector<ScreenBox> displayBoxes()
+{
+    std::vector<ScreenBox> boxes;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayBounds(i, &r) != 0)
+            break;
+        boxes.push_back({r.x, r.y, r.w, r.h});
+    }
+    return boxes;
+}
+
+int pointerDisplay()
+{
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    return displayHolding(displayBoxes(), x, y);
+}
+
+int windowDisplay(const NativeWindow& w)
+{
+    return w.window ? SDL_GetWindowDisplayIndex(w.window) : -1;
+}
+
+bool openWindow(NativeWindow& w, const char* title, const ScreenBox& display, bool fullscreen)
 {
     const Uint32 flags = SDL_WINDOW_OPENGL |
                          (fullscreen ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP
                                      : SDL_WINDOW_RESIZABLE);
+    const ScreenBox client = clientBox(display, fullscreen);
     // The visual is chosen with the window: ask for stereo, settle for mono (Mesa has none).
     setContextAttributes(true);
-    w.window = SDL_CreateWindow(title, 0, 0, width, height, flags);
+    w.window = SDL_CreateWindow(title, client.x, client.y, client.width, client.height, flags);
     if (!w.window) {
         setContextAttributes(false);
-        w.window = SDL_CreateWindow(title, 0, 0, width, height, flags);
+        w.window = SDL_CreateWindow(title, client.x, client.y, client.width, client.height, flags);
     }
     if (!w.window) {
         std::fprintf(stderr, "Prismoth: %s\n", SDL_GetError());
@@ -91,10 +124,13 @@ bool openWindow(NativeWindow& w, const char* title, int width, int height, bool 
     }
     w.id = SDL_GetWindowID(w.window);
     if (!fullscreen) {
-        // Put the frame, not the client area, at the top-left corner.
-        int top = 0, left = 0;
-        if (SDL_GetWindowBordersSize(w.window, &top, &left, nullptr, nullptr) == 0)
-            SDL_SetWindowPosition(w.window, left, top);
+        // The frame is known once the window exists: centre the window with its frame.
+        FrameBorders frame;
+        if (SDL_GetWindowBordersSize(w.window, &frame.top, &frame.left, &frame.bottom,
+                                     &frame.right) == 0) {
+            const ScreenBox placed = clientBox(display, false, frame);
+            SDL_SetWindowPosition(w.window, placed.x, placed.y);
+        }
     }
     return true;
 }
@@ -137,7 +173,7 @@ bool peekMessage(const NativeWindow& w, Message& out)
 
 void waitMessage()
 {
-    SDL_WaitEvent(nullptr);
+    SDL_WaitEventTimeout(nullptr, waitBoundMs);
 }
 
 bool postMessage(const NativeWindow& w, const Message& m)

@@ -1,13 +1,15 @@
 // The thin platform layer on SDL2: what the shell needs of a windowing system and
-// nothing more. It gives the desktop size, one top-level window (borderless and on top
-// over the whole desktop, or framed and resizable) with a double-buffered RGBA OpenGL
-// compatibility context and a 16-bit depth buffer, the window's messages, a message
-// queue one can post to, message boxes, and the screen saver held off. It never draws;
-// the frame clock's counter lives with the scene (scene/FrameClock.h).
+// nothing more. It gives the displays, one top-level window (borderless and on top over
+// one whole display, or framed, resizable and centred on one) with a double-buffered
+// RGBA OpenGL compatibility context and a 16-bit depth buffer, the window's messages, a
+// message queue one can post to, message boxes, and the screen saver held off. It never
+// draws; the frame clock's counter lives with the scene (scene/FrameClock.h).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "app/Messages.h"
+#include "app/WindowPlacement.h"
 
 struct SDL_Window;
 
@@ -26,20 +28,29 @@ struct DesktopSize {
 bool platformStart();
 void platformStop();
 
-// Size of the display the window opens on.
+// Size of the primary display.
 DesktopSize desktopSize();
+// The displays' boxes on the desktop, the primary first; empty if they cannot be read.
+std::vector<ScreenBox> displayBoxes();
+// The display holding the pointer, else the primary.
+int pointerDisplay();
+// The display the window is on, by its centre; -1 if that cannot be told.
+int windowDisplay(const NativeWindow& w);
 // Vertical dots per inch of the window's display; 96 where the display does not say.
 int displayDpi(const NativeWindow& w);
 
-// Opens the window with its context made current; on failure undoes what was made.
-bool openWindow(NativeWindow& w, const char* title, int width, int height, bool fullscreen);
+// Opens the window on the display with its context made current: full screen covering
+// the display exactly, or framed and centred on it (see clientBox). On failure undoes
+// what was made.
+bool openWindow(NativeWindow& w, const char* title, const ScreenBox& display, bool fullscreen);
 void closeWindow(NativeWindow& w);
 void showCursor(bool shown);
 void swapBuffers(const NativeWindow& w);
 
 // Takes the next message for the window, if one is waiting.
 bool peekMessage(const NativeWindow& w, Message& out);
-// Blocks until any message or event arrives; takes nothing.
+// Blocks until any message or event arrives, or a tenth of a second has passed; takes
+// nothing.
 void waitMessage();
 // Queues a message to the window behind those already waiting.
 bool postMessage(const NativeWindow& w, const Message& m);

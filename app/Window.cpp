@@ -18,20 +18,31 @@ void unregisterWindowClass(Application&)
 bool createGLWindow(GLWindow& window)
 {
     const bool fullscreen = window.fullscreen != 0;
-    // Windowed, the client area leaves room for a frame and a taskbar.
-    const int clientWidth = fullscreen ? window.width : window.width - 8;
-    const int clientHeight = fullscreen ? window.height : window.height - 64;
-    if (!openWindow(window.native, window.title, clientWidth, clientHeight, fullscreen))
+    const std::vector<ScreenBox> displays = displayBoxes();
+    if (displays.empty())
+        return false;
+    // A display that has gone since the last window gives way to the primary.
+    if (window.display < 0 || window.display >= static_cast<int>(displays.size()))
+        window.display = 0;
+    const ScreenBox& display = displays[window.display];
+    window.width = display.width;
+    window.height = display.height;
+    if (!openWindow(window.native, window.title, display, fullscreen))
         return false;
     if (fullscreen)
         showCursor(false);
     window.active = 1;
-    reshapeScene(clientWidth, clientHeight);
+    const ScreenBox client = clientBox(display, fullscreen);
+    reshapeScene(client.width, client.height);
     return true;
 }
 
 bool destroyGLWindow(GLWindow& window)
 {
+    // The next window, after F1, opens on the display this one was on.
+    const int display = windowDisplay(window.native);
+    if (display >= 0)
+        window.display = display;
     closeWindow(window.native);
     if (window.fullscreen)
         showCursor(true);

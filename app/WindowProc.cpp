@@ -1,6 +1,8 @@
 // windowProc: the message table and the key table, and the requests it makes.
 #include "app/GLWindow.h"
 
+#include <algorithm>
+
 #include "app/KeyCodes.h"
 
 namespace {
@@ -36,6 +38,13 @@ void keyDown(GLWindow* window, int code)
 
 }  // namespace
 
+float pointerFraction(int position, int size)
+{
+    if (size <= 0)
+        return 0.0f;
+    return std::clamp(static_cast<float>(position) / static_cast<float>(size), 0.0f, 1.0f);
+}
+
 std::intptr_t windowProc(GLWindow* window, const Message& m)
 {
     if (!window)
@@ -50,6 +59,10 @@ std::intptr_t windowProc(GLWindow* window, const Message& m)
         }
         if (m.wParam == msg::sizeRestored || m.wParam == msg::sizeMaximized) {
             window->active = 1;
+            reshapeScene(loWord(m.lParam), hiWord(m.lParam));
+            return 0;
+        }
+        if (m.wParam == msg::sizeChanged) {
             reshapeScene(loWord(m.lParam), hiWord(m.lParam));
             return 0;
         }
@@ -71,9 +84,10 @@ std::intptr_t windowProc(GLWindow* window, const Message& m)
     case msg::mouseMove:
         if (window->scene && window->scene->swarm) {
             // Signed, as a pointer held outside the window reports negative positions.
-            const float x = static_cast<float>(static_cast<std::int16_t>(loWord(m.lParam))) / window->width;
-            const float y = static_cast<float>(static_cast<std::int16_t>(hiWord(m.lParam))) / window->height;
-            window->scene->swarm->steer(x, y);
+            const int x = static_cast<std::int16_t>(loWord(m.lParam));
+            const int y = static_cast<std::int16_t>(hiWord(m.lParam));
+            window->scene->swarm->steer(pointerFraction(x, window->width),
+                                        pointerFraction(y, window->height));
         }
         return 0;
     case msg::toggleFullscreen:

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cmath>
 #include <ctime>
 #include <vector>
 
@@ -90,8 +91,9 @@ void Kaleidoscope::reshape(int newWidth, int newHeight)
 
 void Kaleidoscope::setAngle(float angle)
 {
-    // A zero or negative angle would divide by zero below and leave no wedge to draw.
-    if (!(angle > 0.0f))
+    // A zero or negative angle would divide by zero below and leave no wedge to draw; an
+    // infinite one leaves no copy but the logo.
+    if (!(angle > 0.0f) || !std::isfinite(angle))
         return;
     requestedAngle = angle;
     nbrReflections = 360.0f / angle;

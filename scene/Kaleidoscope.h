@@ -32,7 +32,7 @@ public:
 
     // New viewport size; a zero height is taken as 1.
     void reshape(int newWidth, int newHeight);
-    // Rebuilds the wedge geometry; angles that are not above zero are ignored.
+    // Rebuilds the wedge geometry; angles that are not above zero or not finite are ignored.
     void setAngle(float angle);
     // One whole frame, update included, into the back buffer.
     void draw(int flags);

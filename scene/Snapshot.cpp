@@ -24,7 +24,7 @@ void Kaleidoscope::writePendingSnapshot()
         return;
     snapshotRequested = false;
     // Taken before anything can fail: a failed snapshot still uses up its number.
-    const int number = ++snapshotCounter;
+    int number = ++snapshotCounter;
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
     GLint alignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
@@ -32,5 +32,7 @@ void Kaleidoscope::writePendingSnapshot()
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    writeSnapshotPng(snapshotFileName(width, height, number), width, height, pixels.data());
+    saveSnapshotPng(width, height, number, pixels.data());
+    // Names taken by earlier runs were passed over; the count goes on from the one used.
+    snapshotCounter = number;
 }

@@ -1,9 +1,13 @@
-// The PNG side of the snapshot, on libpng (which compresses through zlib).
+// The file side of the snapshot: a new file made exclusively (POSIX open), written as
+// PNG through libpng (which compresses through zlib).
 #include "scene/SnapshotFile.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -56,10 +60,44 @@ bool writeRows(PngWrite& w, char* title, int width, int height, png_bytep* rows)
     return true;
 }
 
+// Creates the first free name from number on, exclusively: O_EXCL also refuses a
+// symbolic link in the name's place, dangling or not, instead of following it. Null
+// after one line on stderr; number and fileName tell the name taken.
+std::FILE* createNewFile(int width, int height, int& number, std::string& fileName)
+{
+    int candidate = number;
+    for (int tries = 0; tries < snapshotNameTries; ++tries) {
+        fileName = snapshotFileName(width, height, candidate);
+        const int fd = open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            std::FILE* file = fdopen(fd, "wb");
+            if (!file) {
+                std::fprintf(stderr, "Snapshot: cannot write %s: %s\n", fileName.c_str(),
+                             std::strerror(errno));
+                close(fd);
+                unlink(fileName.c_str());
+                return nullptr;
+            }
+            number = candidate;
+            return file;
+        }
+        if (errno != EEXIST) {
+            std::fprintf(stderr, "Snapshot: cannot create %s: %s\n", fileName.c_str(),
+                         std::strerror(errno));
+            return nullptr;
+        }
+        if (candidate == INT_MAX)
+            break;
+        ++candidate;
+    }
+    std::fprintf(stderr, "Snapshot: no free name from %s to %s, nothing saved\n",
+                 snapshotFileName(width, height, number).c_str(), fileName.c_str());
+    return nullptr;
+}
+
 }  // namespace
 
-bool writeSnapshotPng(const std::string& fileName, int width, int height,
-                      const unsigned char* rgbBottomUp)
+bool saveSnapshotPng(int width, int height, int& number, const unsigned char* rgbBottomUp)
 {
     if (width <= 0 || height <= 0 || !rgbBottomUp)
         return false;
@@ -71,15 +109,15 @@ bool writeSnapshotPng(const std::string& fileName, int width, int height,
     PngWrite w;
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!w.png || !(w.info = png_create_info_struct(w.png))) {
-        std::fprintf(stderr, "Snapshot: out of memory, %s not saved\n", fileName.c_str());
+        std::fprintf(stderr, "Snapshot: out of memory, %s not saved\n",
+                     snapshotFileName(width, height, number).c_str());
         return false;
     }
-    w.file = std::fopen(fileName.c_str(), "wb");
-    if (!w.file) {
-        std::fprintf(stderr, "Snapshot: cannot create %s: %s\n", fileName.c_str(),
-                     std::strerror(errno));
+    std::string fileName;
+    w.file = createNewFile(width, height, number, fileName);
+    if (!w.file)
         return false;
-    }
+    errno = 0;  // the name search leaves EEXIST behind
     std::vector<char> title(fileName.begin(), fileName.end());
     title.push_back('\0');
     bool ok = writeRows(w, title.data(), width, height, rows.data());
@@ -93,6 +131,7 @@ bool writeSnapshotPng(const std::string& fileName, int width, int height,
         return true;
     std::fprintf(stderr, "Snapshot: cannot write %s: %s\n", fileName.c_str(),
                  std::strerror(writeError ? writeError : errno));
-    std::remove(fileName.c_str());
+    // The file this call created, and nothing else, goes again.
+    unlink(fileName.c_str());
     return false;
 }

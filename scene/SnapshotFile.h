@@ -1,12 +1,17 @@
-// Writing a frame as a PNG file with its short text description.
+// Writing a frame as a new PNG file with its short text description.
 #pragma once
 #include <string>
 
 // "snap_%03d_x_%03d_%d.png" from the picture size and the snapshot's number.
 std::string snapshotFileName(int width, int height, int number);
 
-// Writes width x height RGB pixels, rows tightly packed with the bottom row first (as
-// OpenGL delivers them), so that the file's top row is the frame's top row. On failure
-// says why on stderr, leaves no partial file behind and returns false.
-bool writeSnapshotPng(const std::string& fileName, int width, int height,
-                      const unsigned char* rgbBottomUp);
+// How many numbers, from the one asked for, a snapshot tries for a free name.
+constexpr int snapshotNameTries = 10000;
+
+// Saves width x height RGB pixels, rows tightly packed with the bottom row first (as
+// OpenGL delivers them), as a new PNG file whose top row is the frame's top row. The
+// file takes the first free name from `number` on and is created exclusively: nothing
+// already there (an earlier run's snapshot, a symbolic link) is followed or replaced.
+// number becomes the number taken. On failure says why in one line on stderr, leaves no
+// partial file behind and returns false.
+bool saveSnapshotPng(int width, int height, int& number, const unsigned char* rgbBottomUp);

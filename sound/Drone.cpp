@@ -67,7 +67,9 @@ void Drone::noteOff(StkFloat amplitude)
     if (loopGain_ < 0.0) {
         std::cerr << "Drone: noteOff amplitude greater than 1.0!" << std::endl;
         loopGain_ = 0.0;
-    } else if (loopGain_ > 1.0) {
+    } else if (!(loopGain_ <= 1.0)) {
+        // A NaN goes with the low amplitudes, as setFrequency's does: left in the loop it
+        // would sound as NaN for ever, and through the reverberators so would the mix.
         std::cerr << "Drone: noteOff amplitude less than or zero!" << std::endl;
         loopGain_ = 0.99999;
     }

@@ -24,7 +24,7 @@ public:
     void pluck(stk::StkFloat amplitude);
     // setFrequency, then pluck.
     void noteOn(stk::StkFloat frequency, stk::StkFloat amplitude) override;
-    // loopGain = 1 - amplitude, kept within 0 and 0.99999 when out of range.
+    // loopGain = 1 - amplitude, kept within 0 and 0.99999 when out of range (NaN: 0.99999).
     void noteOff(stk::StkFloat amplitude) override;
 
     // The next output sample.

@@ -123,7 +123,9 @@ void RawIn::normalize(double peak)
 void RawIn::addTime(double frames)
 {
     time_ += frames;
-    if (time_ < 0.0)
+    // A NaN goes back to the start with the moves before it: kept, it would make the
+    // next tick's index undefined and the reader never finish.
+    if (!(time_ >= 0.0))
         time_ = 0.0;
     if (time_ >= fileSize_) {
         time_ = fileSize_;

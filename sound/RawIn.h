@@ -36,7 +36,7 @@ public:
     // True once the play position has left the data, or when no data is loaded.
     bool isFinished() const { return finished_; }
 
-    // Moves the play position by frames, kept within 0 and fileSize.
+    // Moves the play position by frames, kept within 0 and fileSize (NaN: back to 0).
     virtual void addTime(double frames);
     // The current frame's value (the mean over channels), 0.0 without data.
     virtual double lastOut() const;

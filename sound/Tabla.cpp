@@ -12,8 +12,10 @@ const Tabla::StrokeNames Tabla::strokeNames = {
     "TABLA_Drjun2", "TABLA_DrDoi1", "TABLA_DrDoi2", "TABLA_DrTak1", "TABLA_DrTak2",
 };
 
-Tabla::Tabla(const StrokeNames& names) : names_(names)
+Tabla::Tabla(const StrokeNames& names)
 {
+    for (int k = 0; k < strokeCount; ++k)
+        names_[k] = names[k] ? names[k] : "";
     for (int v = 0; v < maxVoices; ++v) {
         filters_[v] = new stk::OnePole();
         readers_[v] = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <string>
 
 #include <stk/Instrmnt.h>
 #include <stk/OnePole.h>
@@ -20,7 +21,8 @@ public:
     // The resource of each stroke number.
     static const StrokeNames strokeNames;
 
-    // Four idle voices; no resource is read yet. Tests may pass other resource names.
+    // Four idle voices; no resource is read yet. Tests may pass other resource names,
+    // which are copied.
     explicit Tabla(const StrokeNames& names = strokeNames);
     ~Tabla() override;
     Tabla(const Tabla&) = delete;
@@ -53,7 +55,7 @@ private:
     std::array<stk::OnePole*, maxVoices> filters_{};
     std::array<int, maxVoices> strokes_{};
     int voiceCount_ = 0;
-    const StrokeNames& names_;
+    std::array<std::string, strokeCount> names_;  // own copies: the table may be a temporary
 };
 
 inline stk::StkFloat Tabla::tick(unsigned int)

@@ -60,7 +60,7 @@ TEST(EventTranslation, EventsBecomeWindowMessages)
         {"key up", keyEvent(SDL_KEYUP, SDLK_F1), {msg::keyUp, 112, 0}},
         {"mouse", motion(1357, 703), {msg::mouseMove, 0, makeLParam(1357, 703)}},
         {"resized", windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, ours, 640, 0),
-         {msg::size, msg::sizeRestored, makeLParam(640, 0)}},
+         {msg::size, msg::sizeChanged, makeLParam(640, 0)}},
         {"restored", windowEvent(SDL_WINDOWEVENT_RESTORED), {msg::size, msg::sizeRestored, makeLParam(1358, 704)}},
         {"maximised", windowEvent(SDL_WINDOWEVENT_MAXIMIZED),
          {msg::size, msg::sizeMaximized, makeLParam(1358, 704)}},

@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "app/EventTranslation.h"
 #include "app/KeyCodes.h"
+#include "scene/ButtonSwarm.h"
 #include "sound/MusicGenerator.h"
 #include "tests/support/GLContext.h"
 
@@ -195,16 +197,93 @@ TEST_F(WindowProcTest, MinimiseStopsDrawingAndRestoreReshapes)
     EXPECT_EQ(window.scene->width, 1358);
 }
 
-TEST_F(WindowProcTest, MouseIsDividedByTheDesktopSize)
+// The window's own events, as SDL delivers them, through translation into windowProc.
+TEST_F(WindowProcTest, OnlyARestoreOrMaximiseResumesAMinimisedWindow)
 {
-    send(msg::mouseMove, 0, makeLParam(1357, 703));
-    send(msg::mouseMove, 0, makeLParam(0, 0));
-    send(msg::mouseMove, 0, makeLParam(-5, 10));
-    ASSERT_EQ(recorder->steered.size(), 3u);
-    EXPECT_FLOAT_EQ(recorder->steered[0].first, 1357.0f / 1366.0f);
-    EXPECT_FLOAT_EQ(recorder->steered[0].second, 703.0f / 768.0f);
-    EXPECT_EQ(recorder->steered[1], (std::pair<float, float>{0.0f, 0.0f}));
-    EXPECT_FLOAT_EQ(recorder->steered[2].first, -5.0f / 1366.0f);
+    const auto event = [](Uint8 kind, int w = 0, int h = 0) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = 0;  // the record's, which has no window of its own
+        e.window.event = kind;
+        e.window.data1 = w;
+        e.window.data2 = h;
+        return e;
+    };
+    const EventContext context{0, SDL_USEREVENT + 99, 1358, 704};
+    const struct {
+        const char* name;
+        std::vector<SDL_Event> events;
+        int active;
+        int width, height;
+    } cases[] = {
+        {"resized", {event(SDL_WINDOWEVENT_SIZE_CHANGED, 640, 480)}, 1, 640, 480},
+        {"resized while minimised",
+         {event(SDL_WINDOWEVENT_MINIMIZED), event(SDL_WINDOWEVENT_SIZE_CHANGED, 640, 480)}, 0,
+         640, 480},
+        {"resized while minimised, then restored",
+         {event(SDL_WINDOWEVENT_MINIMIZED), event(SDL_WINDOWEVENT_SIZE_CHANGED, 640, 480),
+          event(SDL_WINDOWEVENT_RESTORED)},
+         1, 1358, 704},
+        {"minimised, then maximised",
+         {event(SDL_WINDOWEVENT_MINIMIZED), event(SDL_WINDOWEVENT_MAXIMIZED)}, 1, 1358, 704},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.active = 1;
+        window.scene->reshape(1366, 768);
+        for (const SDL_Event& e : c.events) {
+            Message m;
+            ASSERT_TRUE(translateEvent(e, context, m));
+            EXPECT_EQ(windowProc(&window, m), 0);
+        }
+        EXPECT_EQ(window.active, c.active);
+        EXPECT_EQ(window.scene->width, c.width);
+        EXPECT_EQ(window.scene->height, c.height);
+    }
+}
+
+TEST_F(WindowProcTest, PointerIsDividedByTheDesktopSizeAndKeptWithinZeroToOne)
+{
+    // While a button is held the pointer is reported from anywhere on the desktop.
+    const struct {
+        int x, y;
+        float expectedX, expectedY;
+    } cases[] = {
+        {1357, 703, 1357.0f / 1366.0f, 703.0f / 768.0f},
+        {0, 0, 0.0f, 0.0f},
+        {-5, 10, 0.0f, 10.0f / 768.0f},
+        {-2100, -300, 0.0f, 0.0f},
+        {1366, 768, 1.0f, 1.0f},
+        {2999, 900, 1.0f, 1.0f},
+        {-32768, 32767, 0.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        recorder->steered.clear();
+        send(msg::mouseMove, 0, makeLParam(c.x, c.y));
+        ASSERT_EQ(recorder->steered.size(), 1u);
+        EXPECT_FLOAT_EQ(recorder->steered[0].first, c.expectedX);
+        EXPECT_FLOAT_EQ(recorder->steered[0].second, c.expectedY);
+    }
+}
+
+TEST_F(WindowProcTest, DraggingOutsideKeepsTheSwarmWithinFourToThirtySixReflections)
+{
+    window.scene = std::make_unique<Kaleidoscope>(window.width, window.height);
+    ASSERT_NE(ButtonSwarm::current, nullptr);
+    for (int x : {-2100, -1, 1366, 2999, -32768, 32767}) {
+        SCOPED_TRACE(x);
+        send(msg::mouseMove, 0, makeLParam(x, 300));
+        EXPECT_GE(ButtonSwarm::current->targetRef, 4);
+        EXPECT_LE(ButtonSwarm::current->targetRef, 36);
+        for (int frame = 0; frame < 3; ++frame) {
+            window.scene->draw(Kaleidoscope::allowMirrors);
+            EXPECT_GE(window.scene->nbrReflections, 4.0f);
+            EXPECT_LE(window.scene->nbrReflections, 36.0f);
+            EXPECT_GE(window.scene->ms.nbrRef, 4);
+            EXPECT_LE(window.scene->ms.nbrRef, 36);
+        }
+    }
 }
 
 TEST_F(WindowProcTest, WithoutASceneMessagesAreSafe)

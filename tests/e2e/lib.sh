@@ -55,12 +55,14 @@ start_prismoth() {
     wait_picture || fail "nothing drawn in the full-screen window"
 }
 
-# The id of the program's window whose client area is W x H, within 20 s.
+# The id of the program's window whose client area is W x H, within 20 s, at the
+# position X,Y (a pattern: 0,0 unless given; '*' for anywhere).
 wait_window() {
-    local w=$1 h=$2 id
+    local w=$1 h=$2 at=${3:-0,0} id
     for _ in $(seq 200); do
         for id in $(xdotool search --name '^Prismoth$' 2>/dev/null); do
-            if [ "$(window_geometry "$id")" = "0,0 ${w}x${h}" ]; then
+            # shellcheck disable=SC2053 # $at is a pattern
+            if [[ "$(window_geometry "$id")" == $at" ${w}x${h}" ]]; then
                 WINDOW=$id
                 return 0
             fi
@@ -69,6 +71,12 @@ wait_window() {
         sleep 0.1
     done
     return 1
+}
+
+# The framed window's id, within 20 s: 8 pixels narrower and 64 lower than the screen,
+# centred on it (no window manager adds a frame here).
+wait_framed_window() {
+    wait_window $((SCREEN_W - 8)) $((SCREEN_H - 64)) "4,32"
 }
 
 # "x,y WxH" of a window's client area in root coordinates.

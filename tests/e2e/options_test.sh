@@ -15,7 +15,7 @@ err=$("$PRISMOTH" --fullscreen 2>&1 >/dev/null) || status=$?
 start_display
 (cd "$WORK" && exec "$PRISMOTH" --windowed --mute) >"$WORK/prismoth.log" 2>&1 &
 APP_PID=$!
-wait_window $((SCREEN_W - 8)) $((SCREEN_H - 64)) || fail "--windowed opened no framed window"
+wait_framed_window || fail "--windowed opened no framed window"
 xprop -id "$WINDOW" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE && fail "framed window kept on top"
 grep -qi "audio" "$WORK/prismoth.log" && fail "--mute still reached for the sound device"
 press Escape

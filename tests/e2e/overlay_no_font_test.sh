@@ -16,7 +16,7 @@ text=$(convert "$(screenshot statistics)" -crop 400x300+0+0 +repage -alpha off -
     +opaque '#8080bf' -fill white -opaque '#8080bf' -format '%[fx:round(mean*w*h)]' info:)
 [ "$text" -eq 0 ] || fail "text drawn without a font ($text pixels)"
 press F1
-wait_window $((SCREEN_W - 8)) $((SCREEN_H - 64)) || fail "no framed window after F1"
+wait_framed_window || fail "no framed window after F1"
 press Escape
 expect_exit_zero Escape
 

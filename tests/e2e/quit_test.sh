@@ -8,7 +8,7 @@ expect_exit_zero "the close request"
 
 start_prismoth
 press F1
-wait_window $((SCREEN_W - 8)) $((SCREEN_H - 64)) || fail "no framed window after F1"
+wait_framed_window || fail "no framed window after F1"
 "$PRISMOTH_SEND_CLOSE" "$WINDOW" || fail "could not send the close request"
 expect_exit_zero "closing the framed window"
 echo "quit: ok"

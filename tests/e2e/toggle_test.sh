@@ -1,11 +1,11 @@
-# F1 gives a framed window 8 pixels narrower and 64 lower than the screen at the
-# top-left, F1 again the whole screen; the program keeps drawing in both.
+# F1 gives a framed window 8 pixels narrower and 64 lower than the screen, centred on
+# it, F1 again the whole screen; the program keeps drawing in both.
 source "$(dirname "$0")/lib.sh"
 start_display
 start_prismoth
 
 press F1
-wait_window $((SCREEN_W - 8)) $((SCREEN_H - 64)) || fail "no framed window after F1"
+wait_framed_window || fail "no framed window after F1"
 if xprop -id "$WINDOW" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; then
     fail "framed window is kept on top"
 fi

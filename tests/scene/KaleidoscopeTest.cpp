@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -409,15 +410,23 @@ TEST_F(KaleidoscopeGL, ZeroHeightIsTakenAsOne)
     scene->reshape(800, 600);
 }
 
-TEST_F(KaleidoscopeGL, AnglesThatAreNotPositiveLeaveTheGeometry)
+TEST_F(KaleidoscopeGL, AnglesThatAreNotPositiveOrNotFiniteLeaveTheGeometry)
 {
-    for (float bad : {0.0f, -36.0f, std::nanf("")}) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : {0.0f, -0.0f, -36.0f, std::nanf(""), -std::nanf(""), inf, -inf}) {
+        SCOPED_TRACE(bad);
         scene->setAngle(50.0f);
         scene->setAngle(bad);
         EXPECT_EQ(scene->ms.angle, 50.0f);
         EXPECT_EQ(scene->ms.nbrRef, 8);
         EXPECT_EQ(scene->requestedAngle, 50.0f);
+        EXPECT_EQ(scene->nbrReflections, 360.0f / 50.0f);
     }
+    // A frame asked for at an infinite angle keeps the copies of the last good one.
+    scene->keyDown('0');
+    drawAt(inf);
+    EXPECT_EQ(scene->ms.angle, 50.0f);
+    EXPECT_EQ(recorder->copies.size(), 8u);
 }
 
 TEST_F(KaleidoscopeGL, ALaterSceneContinuesTheClock)

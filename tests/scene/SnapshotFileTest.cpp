@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "tests/support/ScratchDirectory.h"
@@ -22,6 +25,19 @@ protected:
     {
         struct stat st;
         return lstat(path.c_str(), &st) == 0;
+    }
+    static std::string contents(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    static bool isPng(const std::string& path)
+    {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        const bool ok = png_image_begin_read_from_file(&image, path.c_str()) != 0;
+        png_image_free(&image);
+        return ok;
     }
 
     ScratchDirectory scratch;
@@ -77,8 +93,10 @@ TEST_F(SnapshotFile, WritesTheFrameTopRowFirstWithItsTextInOrder)
 {
     const int width = 5, height = 3;  // a width that is not a multiple of 4
     const auto rgb = numberedPixels(width, height);
+    int number = 1;
+    ASSERT_TRUE(saveSnapshotPng(width, height, number, rgb.data()));
+    EXPECT_EQ(number, 1);
     const std::string name = snapshotFileName(width, height, 1);
-    ASSERT_TRUE(writeSnapshotPng(name, width, height, rgb.data()));
 
     std::vector<std::string> types;
     for (const Chunk& c : chunksOf(name))
@@ -124,45 +142,103 @@ TEST_F(SnapshotFile, WritesTheFrameTopRowFirstWithItsTextInOrder)
     std::fclose(f);
 }
 
-TEST_F(SnapshotFile, ReplacesAnEarlierFileOfTheSameName)
+TEST_F(SnapshotFile, EarlierFilesAreKeptAndTheNextFreeNumberTaken)
 {
     const auto rgb = numberedPixels(4, 4);
-    { std::ofstream("snap_004_x_004_1.png") << "an older, longer file than the new one will be"; }
-    ASSERT_TRUE(writeSnapshotPng("snap_004_x_004_1.png", 4, 4, rgb.data()));
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    EXPECT_TRUE(png_image_begin_read_from_file(&image, "snap_004_x_004_1.png"));
-    png_image_free(&image);
+    { std::ofstream("snap_004_x_004_1.png") << "an earlier run's first"; }
+    { std::ofstream("snap_004_x_004_2.png") << "an earlier run's second"; }
+    int number = 1;
+    ASSERT_TRUE(saveSnapshotPng(4, 4, number, rgb.data()));
+    EXPECT_EQ(number, 3);
+    EXPECT_EQ(contents("snap_004_x_004_1.png"), "an earlier run's first");
+    EXPECT_EQ(contents("snap_004_x_004_2.png"), "an earlier run's second");
+    EXPECT_TRUE(isPng("snap_004_x_004_3.png"));
+
+    // Other sizes have names of their own; a free number is taken as it is.
+    const auto wider = numberedPixels(5, 4);
+    number = 1;
+    ASSERT_TRUE(saveSnapshotPng(5, 4, number, wider.data()));
+    EXPECT_EQ(number, 1);
+    EXPECT_TRUE(isPng("snap_005_x_004_1.png"));
+}
+
+TEST_F(SnapshotFile, NothingInTheWayIsFollowedOrReplaced)
+{
+    { std::ofstream("someone-elses.txt") << "not to be overwritten"; }
+    ASSERT_EQ(symlink("someone-elses.txt", "snap_004_x_004_1.png"), 0);
+    ASSERT_EQ(symlink("planted.png", "snap_004_x_004_2.png"), 0);  // leads nowhere yet
+    ASSERT_EQ(mkdir("snap_004_x_004_3.png", 0755), 0);
+    const auto rgb = numberedPixels(4, 4);
+    int number = 1;
+    ASSERT_TRUE(saveSnapshotPng(4, 4, number, rgb.data()));
+    EXPECT_EQ(number, 4);
+    EXPECT_TRUE(isPng("snap_004_x_004_4.png"));
+
+    EXPECT_EQ(contents("someone-elses.txt"), "not to be overwritten");
+    EXPECT_FALSE(exists("planted.png"));
+    char target[64] = {};
+    ASSERT_GT(readlink("snap_004_x_004_1.png", target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "someone-elses.txt");
+    std::fill(std::begin(target), std::end(target), '\0');
+    ASSERT_GT(readlink("snap_004_x_004_2.png", target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "planted.png");
+    struct stat st;
+    ASSERT_EQ(lstat("snap_004_x_004_3.png", &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(SnapshotFile, WithNoFreeNameWithinTheBoundOneLineAndNothingSaved)
+{
+    for (int n = 7; n < 7 + snapshotNameTries; ++n)
+        std::ofstream(snapshotFileName(4, 4, n)).put('x');
+    const auto rgb = numberedPixels(4, 4);
+    int number = 7;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(saveSnapshotPng(4, 4, number, rgb.data()));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Snapshot: no free name from snap_004_x_004_7.png to snap_004_x_004_" +
+                       std::to_string(6 + snapshotNameTries) + ".png, nothing saved\n");
+    EXPECT_EQ(number, 7);
+    EXPECT_FALSE(exists(snapshotFileName(4, 4, 7 + snapshotNameTries)));
+    EXPECT_EQ(contents(snapshotFileName(4, 4, 7)), "x");
 }
 
 TEST_F(SnapshotFile, AFileThatCannotBeCreatedWritesNothing)
 {
+    // A working directory that has been removed takes no new file, whoever runs the test.
+    ASSERT_EQ(mkdir("gone", 0755), 0);
+    ASSERT_EQ(chdir("gone"), 0);
+    ASSERT_EQ(rmdir("../gone"), 0);
     const auto rgb = numberedPixels(4, 4);
-    ASSERT_EQ(mkdir("snap_004_x_004_1.png", 0755), 0);  // the name is taken by a folder
+    int number = 2;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(writeSnapshotPng("snap_004_x_004_1.png", 4, 4, rgb.data()));
-    EXPECT_FALSE(writeSnapshotPng("no-such-folder/snap_004_x_004_2.png", 4, 4, rgb.data()));
+    EXPECT_FALSE(saveSnapshotPng(4, 4, number, rgb.data()));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("cannot create snap_004_x_004_1.png"), std::string::npos) << err;
-    EXPECT_NE(err.find("cannot create no-such-folder/snap_004_x_004_2.png"), std::string::npos);
-    struct stat st;
-    ASSERT_EQ(stat("snap_004_x_004_1.png", &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(err, "Snapshot: cannot create snap_004_x_004_2.png: No such file or directory\n");
+    EXPECT_EQ(number, 2);
 }
 
-TEST_F(SnapshotFile, AFullDiskLeavesNoPartialFile)
+TEST_F(SnapshotFile, AFailedWriteLeavesNoPartialFile)
 {
-    if (!exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    // Writes through this name fail with "No space left on device".
-    ASSERT_EQ(symlink("/dev/full", "snap_064_x_064_1.png"), 0);
+    // Files may grow to 100 bytes only: the PNG's writes fail with "File too large".
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const auto rgb = numberedPixels(64, 64);
+    int number = 1;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(writeSnapshotPng("snap_064_x_064_1.png", 64, 64, rgb.data()));
+    const bool saved64 = saveSnapshotPng(64, 64, number, rgb.data());
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("cannot write snap_064_x_064_1.png"), std::string::npos) << err;
-    EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(saved64);
+    EXPECT_EQ(err, "Snapshot: cannot write snap_064_x_064_1.png: File too large\n");
     EXPECT_FALSE(exists("snap_064_x_064_1.png"));
+    EXPECT_EQ(number, 1) << "the number was used up";
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,16 +114,20 @@ TEST_F(SnapshotFrame, CountsOnAcrossScenesAndFailures)
         scene.draw(Kaleidoscope::allowMirrors);
         scene.saveSnapshot();
     }
-    // The third name is taken by a folder: that snapshot fails but uses up its number.
-    ASSERT_EQ(mkdir(snapshotFileName(width, height, first + 2).c_str(), 0755), 0);
     Kaleidoscope scene(width, height);
     scene.draw(Kaleidoscope::allowMirrors);
     scene.writePendingSnapshot();
+    // The third cannot be made, in a working directory that has been removed; it fails
+    // but uses up its number.
+    ASSERT_EQ(mkdir("gone", 0755), 0);
+    ASSERT_EQ(chdir("gone"), 0);
+    ASSERT_EQ(rmdir("../gone"), 0);
     testing::internal::CaptureStderr();
     scene.saveSnapshot();
     scene.writePendingSnapshot();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("cannot create"), std::string::npos) << err;
+    ASSERT_EQ(chdir(scratch.path().c_str()), 0);
     scene.saveSnapshot();
     scene.writePendingSnapshot();
     EXPECT_EQ(snapshotCounter, first + 3);
@@ -130,6 +137,31 @@ TEST_F(SnapshotFrame, CountsOnAcrossScenesAndFailures)
         ASSERT_EQ(stat(snapshotFileName(width, height, n).c_str(), &st), 0) << n;
         EXPECT_TRUE(S_ISREG(st.st_mode)) << n;
     }
+    EXPECT_NE(stat(snapshotFileName(width, height, first + 2).c_str(), &st), 0);
+}
+
+TEST_F(SnapshotFrame, ANewRunKeepsTheSnapshotsOfAnEarlierOne)
+{
+    snapshotCounter = 0;  // as at the start of a run
+    for (int n : {1, 2})
+        std::ofstream(snapshotFileName(width, height, n)) << "earlier run " << n;
+    Kaleidoscope scene(width, height);
+    scene.draw(Kaleidoscope::allowMirrors);
+    scene.saveSnapshot();
+    scene.writePendingSnapshot();
+    EXPECT_EQ(snapshotCounter, 3) << "the count goes on from the number taken";
+    unsigned w = 0, h = 0;
+    EXPECT_FALSE(readPng(snapshotFileName(width, height, 3), w, h).empty());
+    for (int n : {1, 2}) {
+        std::ifstream in(snapshotFileName(width, height, n));
+        const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, "earlier run " + std::to_string(n));
+    }
+
+    scene.saveSnapshot();
+    scene.writePendingSnapshot();
+    EXPECT_EQ(snapshotCounter, 4);
+    EXPECT_FALSE(readPng(snapshotFileName(width, height, 4), w, h).empty());
 }
 
 }  // namespace

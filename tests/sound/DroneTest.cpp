@@ -65,6 +65,12 @@ TEST_F(DroneTest, CorrectsBadParametersWithOneMessage)
          "Drone: noteOff amplitude less than or zero!\n", 0.99999, -1},
         {"noteOff(0.3)", [](Drone& d) { d.noteOff(0.3); }, "", 0.7, -1},
         {"noteOff(0.0)", [](Drone& d) { d.noteOff(0.0); }, "", 1.0, -1},
+        {"noteOff(NaN)", [](Drone& d) { d.noteOff(std::nan("")); },
+         "Drone: noteOff amplitude less than or zero!\n", 0.99999, -1},
+        {"noteOff(+inf)", [](Drone& d) { d.noteOff(HUGE_VAL); },
+         "Drone: noteOff amplitude greater than 1.0!\n", 0.0, -1},
+        {"noteOff(-inf)", [](Drone& d) { d.noteOff(-HUGE_VAL); },
+         "Drone: noteOff amplitude less than or zero!\n", 0.99999, -1},
     };
     for (const Case& c : cases) {
         Drone drone(50.0);
@@ -75,6 +81,10 @@ TEST_F(DroneTest, CorrectsBadParametersWithOneMessage)
         if (c.delay >= 0) {
             EXPECT_NEAR(drone.delay(), c.delay, 5e-4) << c.name;
         }
+        // Struck without retuning, the loop rings with the corrected values.
+        drone.pluck(1.0);
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_TRUE(std::isfinite(drone.tick())) << c.name << ", tick " << i;
     }
 }
 

@@ -131,6 +131,35 @@ TEST_F(RawInTest, AddTimeStaysWithinTheData)
     EXPECT_TRUE(reader.isFinished());
 }
 
+TEST_F(RawInTest, AddTimeOfANonFiniteValueIsKeptWithinTheDataToo)
+{
+    const struct {
+        const char* name;
+        double frames;
+        double time;
+        bool finished;
+    } cases[] = {
+        {"+inf", HUGE_VAL, 8.0, true},
+        {"-inf", -HUGE_VAL, 0.0, false},
+        {"NaN", std::nan(""), 0.0, false},  // with the values below the start
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawIn reader("RAWIN_RAMP");
+        reader.addTime(2.0);
+        reader.addTime(c.frames);
+        EXPECT_DOUBLE_EQ(reader.time(), c.time);
+        EXPECT_EQ(reader.isFinished(), c.finished);
+        // The reader plays on from there and finishes at the end of its data.
+        int ticks = 0;
+        while (!reader.isFinished() && ticks < 100) {
+            ASSERT_TRUE(std::isfinite(reader.tick()));
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, c.finished ? 0 : 8);
+    }
+}
+
 TEST_F(RawInTest, InterpolatesThroughTheGuardFrameAtTwiceTheRate)
 {
     stk::Stk::setSampleRate(44100.0);

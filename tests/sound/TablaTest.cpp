@@ -152,6 +152,25 @@ TEST_F(TablaTest, AMissingStrokeIsFreedOnTheNextTick)
     EXPECT_EQ(tabla.voiceCount(), 0);
 }
 
+TEST_F(TablaTest, KeepsItsOwnCopyOfTheStrokeNames)
+{
+    std::string names[Tabla::strokeCount];
+    Tabla::StrokeNames table{};
+    for (int k = 0; k < Tabla::strokeCount; ++k) {
+        names[k] = fixtureNames[k];
+        table[k] = names[k].c_str();
+    }
+    Tabla copied(table);
+    // Whatever the caller does with its table and strings afterwards does not reach it.
+    for (int k = 0; k < Tabla::strokeCount; ++k) {
+        names[k].assign(40, 'x');
+        table[k] = nullptr;
+    }
+    copied.noteOn(3.0, 0.5);
+    ASSERT_NE(copied.cached(3), nullptr);
+    EXPECT_EQ(copied.cached(3)->fileSize(), 40u);
+}
+
 TEST_F(TablaTest, NoteOffSetsTheActiveVoicesGain)
 {
     tabla.noteOn(4.0, 1.0);

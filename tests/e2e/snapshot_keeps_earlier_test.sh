@@ -1,0 +1,33 @@
+# P in a working directory that already holds an earlier run's snapshots of the same size
+# writes the next free number and leaves them, and what a planted link points to, alone.
+source "$(dirname "$0")/lib.sh"
+start_display
+
+name() { echo "$WORK/snap_${SCREEN_W}_x_${SCREEN_H}_$1.png"; }
+echo "an earlier run's first snapshot" >"$(name 1)"
+echo "someone else's file" >"$WORK/elsewhere.txt"
+ln -s "$WORK/elsewhere.txt" "$(name 2)"
+start_prismoth
+
+press p
+for _ in $(seq 100); do
+    [ -s "$(name 3)" ] && break
+    sleep 0.1
+done
+[ -s "$(name 3)" ] || fail "P wrote no snapshot numbered 3"
+sleep 0.5
+file "$(name 3)" | grep -q "PNG image data, $SCREEN_W x $SCREEN_H" || fail "number 3 is no PNG"
+[ "$(cat "$(name 1)")" = "an earlier run's first snapshot" ] || fail "number 1 was replaced"
+[ -L "$(name 2)" ] || fail "the link at number 2 was replaced"
+[ "$(cat "$WORK/elsewhere.txt")" = "someone else's file" ] || fail "the link was followed"
+
+press p
+for _ in $(seq 100); do
+    [ -s "$(name 4)" ] && break
+    sleep 0.1
+done
+[ -s "$(name 4)" ] || fail "the next P did not go on with number 4"
+press Escape
+expect_exit_zero Escape
+grep -i snapshot "$WORK/prismoth.log" && fail "the snapshots were not quiet"
+echo "snapshot keeps earlier files: ok"
