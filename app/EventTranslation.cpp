@@ -42,7 +42,7 @@ bool translateEvent(const SDL_Event& event, const EventContext& context, Message
     }
     switch (event.type) {
     case SDL_QUIT:
-        // Session end or a signal: leave as the close button does.
+        // Session end: leave as the close button does.
         out = {msg::close, 0, 0};
         return true;
     case SDL_WINDOWEVENT:

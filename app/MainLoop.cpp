@@ -2,6 +2,7 @@
 // teardown order: scene before window, window before the video layer.
 #include "app/GLWindow.h"
 
+#include "app/QuitSignals.h"
 #include "app/Statistics.h"
 
 int keepRunning = 0;
@@ -22,6 +23,11 @@ void renderFrame(GLWindow& window)
 void runMessageLoop(GLWindow& window)
 {
     for (;;) {
+        // SIGINT or SIGTERM ends both loops, as Escape does.
+        if (quitSignalled()) {
+            keepRunning = 0;
+            return;
+        }
         Message m;
         if (peekMessage(window.native, m)) {
             if (m.message == msg::quit)
@@ -30,6 +36,7 @@ void runMessageLoop(GLWindow& window)
         } else if (window.active && window.scene) {
             renderFrame(window);
         } else {
+            // Bounded, so a quit signal is seen while minimised too.
             waitMessage();
         }
     }
@@ -37,6 +44,8 @@ void runMessageLoop(GLWindow& window)
 
 int runApplication(bool startFullscreen)
 {
+    // First, so a signal during the slow start (video layer, music pre-roll) is kept.
+    installQuitSignals();
     Application application;
     GLWindow window;
     glWindow = &window;
@@ -55,16 +64,19 @@ int runApplication(bool startFullscreen)
 
     keepRunning = 1;
     fullscreenRequest = window.fullscreen;
-    while (keepRunning) {
+    while (keepRunning && !quitSignalled()) {
         window.fullscreen = fullscreenRequest;
         if (!createGLWindow(window)) {
             messageBox("Error Creating OpenGL Window");
             keepRunning = 0;
             break;
         }
-        window.scene = std::make_unique<Kaleidoscope>(window.width, window.height);
-        currentFont = std::make_unique<BitmapFont>("Comic Sans MS", 12, 400,
-                                                   displayDpi(window.native));
+        // A signal while the window was being made spares the music's start-up.
+        if (!quitSignalled()) {
+            window.scene = std::make_unique<Kaleidoscope>(window.width, window.height);
+            currentFont = std::make_unique<BitmapFont>("Comic Sans MS", 12, 400,
+                                                       displayDpi(window.native));
+        }
         runMessageLoop(window);
         currentFont.reset();
         window.scene.reset();

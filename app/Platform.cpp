@@ -10,6 +10,10 @@
 
 namespace {
 
+// How long an idle wait for messages lasts at most; flags set outside the queue (a quit
+// signal) are seen within it.
+constexpr int waitBoundMs = 100;
+
 std::uint32_t postedType()
 {
     static const std::uint32_t type = SDL_RegisterEvents(1);
@@ -33,6 +37,9 @@ void setContextAttributes(bool stereo)
 
 bool platformStart()
 {
+    // SIGINT and SIGTERM are ours (app/QuitSignals.h): SDL's handlers would only turn
+    // them into a queued event while its video layer runs, and not at all before or after.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "Prismoth: %s\n", SDL_GetError());
         return false;
@@ -137,7 +144,7 @@ bool peekMessage(const NativeWindow& w, Message& out)
 
 void waitMessage()
 {
-    SDL_WaitEvent(nullptr);
+    SDL_WaitEventTimeout(nullptr, waitBoundMs);
 }
 
 bool postMessage(const NativeWindow& w, const Message& m)

@@ -39,7 +39,8 @@ void swapBuffers(const NativeWindow& w);
 
 // Takes the next message for the window, if one is waiting.
 bool peekMessage(const NativeWindow& w, Message& out);
-// Blocks until any message or event arrives; takes nothing.
+// Blocks until any message or event arrives, or a tenth of a second has passed; takes
+// nothing.
 void waitMessage();
 // Queues a message to the window behind those already waiting.
 bool postMessage(const NativeWindow& w, const Message& m);
