@@ -12,6 +12,8 @@
 
 namespace {
 
+// Xlib calls the handler, and SDL the watch, on the drawing thread, as they read replies
+// and events there.
 Window target = 0;
 bool lost = false;
 
