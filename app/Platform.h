@@ -3,7 +3,8 @@
 // over the whole desktop, or framed and resizable) with a double-buffered RGBA OpenGL
 // compatibility context and a 16-bit depth buffer, the window's messages, a message
 // queue one can post to, message boxes, and the screen saver held off. It never draws;
-// the frame clock's counter lives with the scene (scene/FrameClock.h).
+// the frame clock's counter lives with the scene (scene/FrameClock.h). As a screen saver
+// it takes over a window another program owns instead (ForeignWindow.cpp).
 #pragma once
 #include <cstdint>
 
