@@ -2,48 +2,166 @@
 
 #include <cstring>
 
+namespace {
+
+bool is(const char* arg, const char* name) { return std::strcmp(arg, name) == 0; }
+
+// "--name" or the single-dash "-name" that screen-saver daemons have long used.
+bool isEither(const char* arg, const char* name)
+{
+    return is(arg, name) || (arg[0] == '-' && is(arg + 1, name + 2));
+}
+
+bool parsePasses(const char* text, int& passes)
+{
+    if (!text || !*text || std::strlen(text) > 2)
+        return false;
+    int value = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        value = value * 10 + (*p - '0');
+    }
+    if (value < 1 || value > 10)
+        return false;
+    passes = value;
+    return true;
+}
+
+// The reason two options cannot go together, or empty.
+std::string conflict(const CommandLine& line)
+{
+    if (line.root && line.windowId)
+        return "'--root' and '--window-id' cannot be used together";
+    if (line.windowed && line.screenSaver())
+        return "'--windowed' cannot be used with '--root' or '--window-id'";
+    if (line.mute && line.sound)
+        return "'--mute' and '--sound' cannot be used together";
+    return {};
+}
+
+}  // namespace
+
+bool parseWindowId(const char* text, unsigned long& id)
+{
+    if (!text)
+        return false;
+    int base = 10;
+    const char* p = text;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        base = 16;
+        p += 2;
+    }
+    if (!*p)
+        return false;
+    unsigned long long value = 0;
+    for (; *p; ++p) {
+        int digit;
+        if (*p >= '0' && *p <= '9')
+            digit = *p - '0';
+        else if (base == 16 && *p >= 'a' && *p <= 'f')
+            digit = *p - 'a' + 10;
+        else if (base == 16 && *p >= 'A' && *p <= 'F')
+            digit = *p - 'A' + 10;
+        else
+            return false;
+        value = value * base + digit;
+        if (value > 0xFFFFFFFFull)
+            return false;
+    }
+    if (value == 0)
+        return false;
+    id = static_cast<unsigned long>(value);
+    return true;
+}
+
 CommandLine parseCommandLine(int argc, const char* const* argv)
 {
     CommandLine line;
+    auto fail = [&line](std::string why) {
+        line.action = CommandLine::Action::error;
+        line.error = std::move(why);
+        return line;
+    };
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+        if (is(arg, "--help") || is(arg, "-h")) {
             line.action = CommandLine::Action::help;
             return line;
         }
-        if (!std::strcmp(arg, "--version")) {
+        if (is(arg, "--version")) {
             line.action = CommandLine::Action::version;
             return line;
         }
-        if (!std::strcmp(arg, "--windowed")) {
+        if (is(arg, "--windowed")) {
             line.windowed = true;
-        } else if (!std::strcmp(arg, "--mute")) {
+        } else if (is(arg, "--mute")) {
             line.mute = true;
+        } else if (is(arg, "--sound")) {
+            line.sound = true;
+        } else if (isEither(arg, "--root")) {
+            line.root = true;
+        } else if (isEither(arg, "--window-id")) {
+            if (i + 1 >= argc)
+                return fail(std::string("option '") + arg + "' needs a window id");
+            if (!parseWindowId(argv[++i], line.windowId))
+                return fail(std::string("'") + argv[i] +
+                            "' is not a window id (decimal, or hexadecimal after 0x)");
+        } else if (is(arg, "--passes")) {
+            if (i + 1 >= argc)
+                return fail("option '--passes' needs a number from 1 to 10");
+            if (!parsePasses(argv[++i], line.passes))
+                return fail(std::string("'") + argv[i] + "' is not a number of passes from 1 to 10");
         } else {
-            line.action = CommandLine::Action::error;
-            line.error = arg[0] == '-' ? std::string("unknown option '") + arg + "'"
-                                       : std::string("unexpected argument '") + arg + "'";
-            return line;
+            return fail(arg[0] == '-' ? std::string("unknown option '") + arg + "'"
+                                      : std::string("unexpected argument '") + arg + "'");
         }
     }
+    std::string why = conflict(line);
+    if (!why.empty())
+        return fail(std::move(why));
     return line;
+}
+
+bool screenSaverWindow(const CommandLine& line, const char* daemonWindow, unsigned long& id,
+                       std::string& error)
+{
+    id = 0;
+    if (line.windowId) {
+        id = line.windowId;
+        return true;
+    }
+    if (!daemonWindow || !*daemonWindow)
+        return true;
+    if (parseWindowId(daemonWindow, id))
+        return true;
+    error = std::string("XSCREENSAVER_WINDOW is not a window id: '") + daemonWindow + "'";
+    return false;
 }
 
 const char* usageText()
 {
-    return "Usage: prismoth [--windowed] [--mute]\n"
+    return "Usage: prismoth [--windowed] [--mute] [--passes N]\n"
+           "       prismoth --root | --window-id ID [--sound] [--passes N]\n"
            "A kaleidoscope that makes its own music.\n"
            "\n"
-           "  --windowed  start in a window instead of full screen\n"
-           "  --mute      play no sound (the pictures keep their pace)\n"
-           "  --help      show this help and exit\n"
-           "  --version   show the version and exit\n"
+           "  --windowed        start in a window instead of full screen\n"
+           "  --mute            play no sound (the pictures keep their pace)\n"
+           "  --passes N        start with N drawing passes, 1 to 10\n"
+           "  --root            screen saver: draw into the window in XSCREENSAVER_WINDOW,\n"
+           "                    or into the root window\n"
+           "  --window-id ID    screen saver: draw into the X window ID (decimal or 0x hex)\n"
+           "  --sound           screen saver: play the music (it is silent otherwise)\n"
+           "  --help            show this help and exit\n"
+           "  --version         show the version and exit\n"
            "\n"
            "Keys: Escape quit, F1 full screen or window, P save a snapshot (PNG in the\n"
            "working directory), T statistics, M mirrors, 0-9 one to ten passes,\n"
            "Left/Right feedback scale, Up spin, Down respawn, G reflection glide.\n"
            "Mouse: across sets the number of reflections, down kicks the rotation.\n"
+           "As a screen saver it takes no keys and no pointer; SIGTERM or the end of its\n"
+           "window ends it.\n"
            "\n"
-           "Exit status: 0 normally, 2 for a wrong command line, 255 when no display\n"
-           "can be opened.\n";
+           "Exit status: 0 normally, 1 when the screen saver's window cannot be used,\n"
+           "2 for a wrong command line, 255 when no display can be opened.\n";
 }

@@ -1,4 +1,5 @@
-// The command line: none is needed; a few courtesies for terminal users.
+// The command line: none is needed; a few courtesies for terminal users, and the
+// screen-saver mode that draws into a window another program owns.
 #pragma once
 #include <string>
 
@@ -6,12 +7,28 @@ struct CommandLine {
     enum class Action { run, help, version, error };
 
     Action action = Action::run;
-    bool windowed = false;  // start in the framed window instead of full screen
-    bool mute = false;      // silent, paced output instead of the sound device
-    std::string error;      // what was wrong, for Action::error
+    bool windowed = false;       // start in the framed window instead of full screen
+    bool mute = false;           // silent, paced output instead of the sound device
+    bool sound = false;          // screen-saver mode: play the music after all
+    bool root = false;           // screen-saver mode, into the daemon's window or the root
+    unsigned long windowId = 0;  // screen-saver mode, into this window; 0 when not given
+    int passes = 0;              // drawing passes to start with, 1..10; 0 when not given
+    std::string error;           // what was wrong, for Action::error
+
+    bool screenSaver() const { return root || windowId != 0; }
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// An X window id in decimal, or in hexadecimal after 0x; false for anything else,
+// including 0 and values beyond 32 bits.
+bool parseWindowId(const char* text, unsigned long& id);
+
+// The window screen-saver mode draws into: the one given, else the one the daemon names
+// in XSCREENSAVER_WINDOW (passed as daemonWindow, null when unset), else 0 for the root
+// window. False, with the reason, when the daemon's value is not a window id.
+bool screenSaverWindow(const CommandLine& line, const char* daemonWindow, unsigned long& id,
+                       std::string& error);
 
 // The text of --help: usage, keys and exit statuses.
 const char* usageText();

@@ -31,6 +31,8 @@ extern int keepRunning;
 extern int fullscreenRequest;
 // The statistics overlay switch; outlives windows and scenes.
 extern bool showStatistics;
+// Drawing passes of each new scene, 1..10.
+extern int startPasses;
 // The one window record, for the reshape path.
 extern GLWindow* glWindow;
 

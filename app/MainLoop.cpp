@@ -8,6 +8,7 @@
 int keepRunning = 0;
 int fullscreenRequest = 1;
 bool showStatistics = false;
+int startPasses = 1;
 GLWindow* glWindow = nullptr;
 
 void renderFrame(GLWindow& window)
@@ -72,6 +73,7 @@ int runApplication(bool startFullscreen)
         // A signal while the window was being made spares the music's start-up.
         if (!quitSignalled()) {
             window.scene = std::make_unique<Kaleidoscope>(window.width, window.height);
+            window.scene->passes = startPasses;
             currentFont = std::make_unique<BitmapFont>("Comic Sans MS", 12, 400,
                                                        displayDpi(window.native));
         }

@@ -3,7 +3,8 @@
 // one whole display, or framed, resizable and centred on one) with a double-buffered
 // RGBA OpenGL compatibility context and a 16-bit depth buffer, the window's messages, a
 // message queue one can post to, message boxes, and the screen saver held off. It never
-// draws; the frame clock's counter lives with the scene (scene/FrameClock.h).
+// draws; the frame clock's counter lives with the scene (scene/FrameClock.h). As a
+// screen saver it takes over a window another program owns instead (ForeignWindow.cpp).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -57,3 +58,12 @@ bool postMessage(const NativeWindow& w, const Message& m);
 
 // Shows text with the caption "Error" and a warning icon, and writes it to stderr.
 void messageBox(const char* text);
+
+// Screen-saver mode (ForeignWindow.cpp): draws into an X window that another program
+// owns, 0 meaning the root window, and gives its size. The window keeps its visual; its
+// size changes arrive as messages, its keys and pointer are not read, and the screen
+// saver is not held off. On failure says why in one line and undoes what was made.
+bool openForeignWindow(NativeWindow& w, unsigned long id, int& width, int& height);
+void closeForeignWindow(NativeWindow& w);
+// True once the foreign window has been destroyed or can no longer be drawn into.
+bool foreignWindowLost();

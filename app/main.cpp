@@ -1,10 +1,13 @@
 // Prismoth's entry point: a kaleidoscope that makes its own music. Started without
 // arguments it opens full screen and plays on the default sound output.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/CommandLine.h"
 #include "app/GLWindow.h"
+#include "app/ScreenSaver.h"
 #include "sound/MusicGenerator.h"
 #include "sound/SilentPacedOutput.h"
 
@@ -33,6 +36,20 @@ int main(int argc, char** argv)
         return 2;
     case CommandLine::Action::run:
         break;
+    }
+    if (line.passes)
+        startPasses = line.passes;
+    if (line.screenSaver()) {
+        unsigned long window = 0;
+        std::string error;
+        if (!screenSaverWindow(line, std::getenv("XSCREENSAVER_WINDOW"), window, error)) {
+            std::fprintf(stderr, "prismoth: %s\n", error.c_str());
+            return 1;
+        }
+        // A screen saver is silent unless asked; the music still paces the picture.
+        if (!line.sound)
+            MusicGenerator::setOutputFactory(makeSilentOutput);
+        return runScreenSaver(window);
     }
     if (line.mute)
         MusicGenerator::setOutputFactory(makeSilentOutput);

@@ -6,6 +6,13 @@
 
 namespace {
 
+CommandLine parse(const std::vector<const char*>& args)
+{
+    std::vector<const char*> argv{"prismoth"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return parseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
 TEST(CommandLine, ArgumentListsAndTheirOutcomes)
 {
     using A = CommandLine::Action;
@@ -27,18 +34,120 @@ TEST(CommandLine, ArgumentListsAndTheirOutcomes)
         {{"--windowed", "-x"}, A::error, true, false, "unknown option '-x'"},
         {{"--Windowed"}, A::error, false, false, "unknown option '--Windowed'"},
         {{"--window"}, A::error, false, false, "unknown option '--window'"},
+        {{"-windowed"}, A::error, false, false, "unknown option '-windowed'"},
         {{"snap.png"}, A::error, false, false, "unexpected argument 'snap.png'"},
         {{""}, A::error, false, false, "unexpected argument ''"},
     };
     for (const Case& c : cases) {
-        std::vector<const char*> argv{"prismoth"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        const CommandLine line = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+        const CommandLine line = parse(c.args);
         const std::string label = c.args.empty() ? "(none)" : c.args[0];
         EXPECT_EQ(line.action, c.action) << label;
         EXPECT_EQ(line.windowed, c.windowed) << label;
         EXPECT_EQ(line.mute, c.mute) << label;
         EXPECT_EQ(line.error, c.error) << label;
+    }
+}
+
+// The screen-saver options, the passes and their conflicts.
+TEST(CommandLine, ScreenSaverOptions)
+{
+    using A = CommandLine::Action;
+    struct Case {
+        std::vector<const char*> args;
+        A action;
+        bool root;
+        unsigned long windowId;
+        bool sound;
+        int passes;
+        const char* error;
+    } cases[] = {
+        {{"--root"}, A::run, true, 0, false, 0, ""},
+        {{"-root"}, A::run, true, 0, false, 0, ""},
+        {{"--root", "--sound", "--passes", "10"}, A::run, true, 0, true, 10, ""},
+        {{"--window-id", "4194316"}, A::run, false, 4194316, false, 0, ""},
+        {{"-window-id", "0x40000C"}, A::run, false, 0x40000C, false, 0, ""},
+        {{"--window-id", "0Xffffffff"}, A::run, false, 0xFFFFFFFFul, false, 0, ""},
+        {{"--window-id", "0x2", "--window-id", "3"}, A::run, false, 3, false, 0, ""},
+        {{"--passes", "1"}, A::run, false, 0, false, 1, ""},
+        {{"--windowed", "--passes", "7"}, A::run, false, 0, false, 7, ""},
+        {{"--sound"}, A::run, false, 0, true, 0, ""},
+        {{"--window-id"}, A::error, false, 0, false, 0, "option '--window-id' needs a window id"},
+        {{"-window-id"}, A::error, false, 0, false, 0, "option '-window-id' needs a window id"},
+        {{"--window-id", "0"}, A::error, false, 0, false, 0,
+         "'0' is not a window id (decimal, or hexadecimal after 0x)"},
+        {{"--window-id", "0x"}, A::error, false, 0, false, 0,
+         "'0x' is not a window id (decimal, or hexadecimal after 0x)"},
+        {{"--window-id", "0x100000000"}, A::error, false, 0, false, 0,
+         "'0x100000000' is not a window id (decimal, or hexadecimal after 0x)"},
+        {{"--window-id", "12ab"}, A::error, false, 0, false, 0,
+         "'12ab' is not a window id (decimal, or hexadecimal after 0x)"},
+        {{"--window-id", "-5"}, A::error, false, 0, false, 0,
+         "'-5' is not a window id (decimal, or hexadecimal after 0x)"},
+        {{"--window-id", " 5"}, A::error, false, 0, false, 0,
+         "' 5' is not a window id (decimal, or hexadecimal after 0x)"},
+        {{"--window-id", "99999999999999999999999"}, A::error, false, 0, false, 0,
+         "'99999999999999999999999' is not a window id (decimal, or hexadecimal after 0x)"},
+        {{"--passes"}, A::error, false, 0, false, 0, "option '--passes' needs a number from 1 to 10"},
+        {{"--passes", "0"}, A::error, false, 0, false, 0, "'0' is not a number of passes from 1 to 10"},
+        {{"--passes", "11"}, A::error, false, 0, false, 0, "'11' is not a number of passes from 1 to 10"},
+        {{"--passes", "+3"}, A::error, false, 0, false, 0, "'+3' is not a number of passes from 1 to 10"},
+        {{"--passes", "010"}, A::error, false, 0, false, 0, "'010' is not a number of passes from 1 to 10"},
+        {{"--passes", ""}, A::error, false, 0, false, 0, "'' is not a number of passes from 1 to 10"},
+        {{"--root", "--window-id", "5"}, A::error, true, 5, false, 0,
+         "'--root' and '--window-id' cannot be used together"},
+        {{"--windowed", "-root"}, A::error, true, 0, false, 0,
+         "'--windowed' cannot be used with '--root' or '--window-id'"},
+        {{"--root", "--sound", "--mute"}, A::error, true, 0, true, 0,
+         "'--mute' and '--sound' cannot be used together"},
+        {{"--root", "--window-id", "5", "--help"}, A::help, true, 5, false, 0, ""},
+        {{"--root=1"}, A::error, false, 0, false, 0, "unknown option '--root=1'"},
+        {{"-sound"}, A::error, false, 0, false, 0, "unknown option '-sound'"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse(c.args);
+        std::string label;
+        for (const char* a : c.args)
+            label += std::string(a) + " ";
+        EXPECT_EQ(line.action, c.action) << label;
+        EXPECT_EQ(line.root, c.root) << label;
+        EXPECT_EQ(line.windowId, c.windowId) << label;
+        EXPECT_EQ(line.sound, c.sound) << label;
+        EXPECT_EQ(line.passes, c.passes) << label;
+        EXPECT_EQ(line.error, c.error) << label;
+    }
+}
+
+// Which window screen-saver mode draws into: the given id wins over the daemon's; the
+// daemon's value is read as the daemon writes it; without either, the root window (0).
+TEST(CommandLine, ScreenSaverWindow)
+{
+    struct Case {
+        std::vector<const char*> args;
+        const char* daemonWindow;
+        bool ok;
+        unsigned long id;
+        const char* error;
+    } cases[] = {
+        {{"--root"}, nullptr, true, 0, ""},
+        {{"--root"}, "", true, 0, ""},
+        {{"--root"}, "0x40000C", true, 0x40000C, ""},
+        {{"-root"}, "4194316", true, 4194316, ""},
+        {{"--window-id", "0x10"}, "0x40000C", true, 0x10, ""},
+        {{"--window-id", "0x10"}, "junk", true, 0x10, ""},
+        {{"--root"}, "junk", false, 0, "XSCREENSAVER_WINDOW is not a window id: 'junk'"},
+        {{"--root"}, "0", false, 0, "XSCREENSAVER_WINDOW is not a window id: '0'"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse(c.args);
+        ASSERT_EQ(line.action, CommandLine::Action::run);
+        unsigned long id = 12345;
+        std::string error;
+        const std::string label = std::string(c.args[0]) + " / " + (c.daemonWindow ? c.daemonWindow : "(unset)");
+        EXPECT_EQ(screenSaverWindow(line, c.daemonWindow, id, error), c.ok) << label;
+        if (c.ok) {
+            EXPECT_EQ(id, c.id) << label;
+        }
+        EXPECT_EQ(error, c.error) << label;
     }
 }
 

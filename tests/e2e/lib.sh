@@ -34,9 +34,10 @@ fail() {
     exit 1
 }
 
-# Starts a virtual X display of its own, on the first free display number.
+# Starts a virtual X display of its own, on the first free display number; arguments go
+# to the server.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp 3>"$WORK/display" \
+    Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp "$@" 3>"$WORK/display" \
         >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 100); do

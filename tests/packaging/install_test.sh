@@ -1,4 +1,5 @@
-# `cmake --install` into a DESTDIR gives the program, its menu entry, icons and manual.
+# `cmake --install` into a DESTDIR gives the program, its menu entry, icons, metainfo,
+# manual, copyright and changelog, and the screen saver's link and settings file.
 set -euo pipefail
 build=$1
 dest=$(mktemp -d)
@@ -6,26 +7,88 @@ trap 'rm -rf "$dest"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
-for f in bin/prismoth share/applications/prismoth.desktop share/man/man6/prismoth.6 \
+u=$dest/usr
+for f in bin/prismoth share/applications/prismoth.desktop share/man/man6/prismoth.6.gz \
          share/icons/hicolor/48x48/apps/prismoth.png share/icons/hicolor/128x128/apps/prismoth.png \
-         share/icons/hicolor/256x256/apps/prismoth.png; do
-    [ -s "$dest/usr/$f" ] || fail "missing /usr/$f"
+         share/icons/hicolor/256x256/apps/prismoth.png \
+         share/metainfo/io.github.prismoth.Prismoth.metainfo.xml \
+         share/xscreensaver/config/prismoth.xml \
+         share/doc/prismoth/copyright share/doc/prismoth/changelog.gz; do
+    [ -s "$u/$f" ] || fail "missing /usr/$f"
 done
-[ -x "$dest/usr/bin/prismoth" ] || fail "program not executable"
-"$dest/usr/bin/prismoth" --version | grep -q '^prismoth [0-9]' || fail "installed program does not run"
+[ -x "$u/bin/prismoth" ] || fail "program not executable"
+version=$("$u/bin/prismoth" --version) || fail "installed program does not run"
+version=${version#prismoth }
+[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "odd version '$version'"
 for px in 48 128 256; do
-    file "$dest/usr/share/icons/hicolor/${px}x${px}/apps/prismoth.png" |
+    file "$u/share/icons/hicolor/${px}x${px}/apps/prismoth.png" |
         grep -q "PNG image data, $px x $px, 8-bit/color RGBA" || fail "icon $px is not ${px}x$px RGBA"
 done
 
-out=$(desktop-file-validate "$dest/usr/share/applications/prismoth.desktop" 2>&1) ||
+out=$(desktop-file-validate "$u/share/applications/prismoth.desktop" 2>&1) ||
     fail "desktop entry rejected: $out"
-grep -q '^Icon=prismoth$' "$dest/usr/share/applications/prismoth.desktop" || fail "entry has no icon"
+grep -q '^Icon=prismoth$' "$u/share/applications/prismoth.desktop" || fail "entry has no icon"
 
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$dest/usr/share/man/man6/prismoth.6" 2>&1 >/dev/null)
+# The daemon runs its programs from its own folder: the link there must reach the program.
+hack=$u/libexec/xscreensaver/prismoth
+[ -L "$hack" ] || fail "no link in libexec/xscreensaver"
+[ "$(readlink -f "$hack")" = "$(readlink -f "$u/bin/prismoth")" ] || fail "link points to $(readlink "$hack")"
+[ "$("$hack" --version)" = "prismoth $version" ] || fail "program does not run through the link"
+
+# Software centres: valid metainfo whose launchable is the installed entry and whose
+# release is this version.
+metainfo=$u/share/metainfo/io.github.prismoth.Prismoth.metainfo.xml
+out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "metainfo rejected: $out"
+launchable=$(xmllint --xpath 'string(//launchable[@type="desktop-id"])' "$metainfo")
+[ -f "$u/share/applications/$launchable" ] || fail "launchable '$launchable' is not installed"
+[ "$(xmllint --xpath 'string(//releases/release[1]/@version)' "$metainfo")" = "$version" ] ||
+    fail "metainfo's release is not $version"
+
+# The daemon's settings file: well formed, named for the program, and every command line
+# its dialog can build is one the program takes.
+xss=$u/share/xscreensaver/config/prismoth.xml
+xmllint --noout "$xss" || fail "screen-saver settings are not well-formed XML"
+[ "$(xmllint --xpath 'string(/screensaver/@name)' "$xss")" = prismoth ] || fail "settings not named prismoth"
+attr() { xmllint --xpath "$1" "$xss" | sed -E 's/^ *[a-z-]+="([^"]*)"$/\1/'; }
+command=$(attr '//command/@arg')
+grep -qx -- --root <<<"$command" || fail "settings do not start --root"
+mapfile -t numbers < <(xmllint --xpath '//number/@id' "$xss" | sed -E 's/.*="([^"]*)"/\1/')
+[ ${#numbers[@]} -gt 0 ] || fail "settings offer no number"
+for id in "${numbers[@]}"; do
+    arg=$(attr "//number[@id='$id']/@arg")
+    for bound in low high default; do
+        value=$(attr "//number[@id='$id']/@$bound")
+        # shellcheck disable=SC2086  # the dialog splits arguments at blanks too
+        "$u/bin/prismoth" $command ${arg//%/$value} --version >/dev/null 2>&1 ||
+            fail "program refuses '$command ${arg//%/$value}'"
+    done
+done
+mapfile -t flags < <(attr '//boolean/@arg-set')
+[ ${#flags[@]} -gt 0 ] || fail "settings offer no switch"
+# shellcheck disable=SC2086
+"$u/bin/prismoth" $command "${flags[@]}" --version >/dev/null 2>&1 ||
+    fail "program refuses '$command ${flags[*]}'"
+
+# Debian's documents: a machine-readable copyright file whose every licence is spelt out,
+# and a changelog whose latest entry is this version.
+copyright=$u/share/doc/prismoth/copyright
+head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+    fail "copyright file is not machine-readable"
+for licence in $(sed -n 's/^License: //p' "$copyright" | sort -u); do
+    [ "$(grep -c "^License: $licence\$" "$copyright")" -ge 2 ] || fail "licence $licence has no text"
+done
+gzip -t "$u/share/doc/prismoth/changelog.gz" || fail "changelog is not gzip"
+zcat "$u/share/doc/prismoth/changelog.gz" >"$dest/changelog"
+[ "$(dpkg-parsechangelog -l "$dest/changelog" -S Version)" = "$version" ] ||
+    fail "changelog's latest entry is not $version"
+
+man6=$u/share/man/man6/prismoth.6.gz
+gzip -t "$man6" || fail "manual page is not gzip"
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man6" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man page warnings: $warnings"
-page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$dest/usr/share/man/man6/prismoth.6" 2>/dev/null)
-for word in Escape F1 snap_WIDTH_x_HEIGHT_N.png "EXIT STATUS" --windowed; do
+page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$man6" 2>/dev/null)
+for word in Escape F1 snap_WIDTH_x_HEIGHT_N.png "EXIT STATUS" --windowed --root --window-id \
+            --sound --passes XSCREENSAVER_WINDOW .xscreensaver xscreensaver-settings; do
     grep -q -- "$word" <<<"$page" || fail "man page lacks $word"
 done
 grep -q "@VERSION@" <<<"$page" && fail "man page version not filled in"
