@@ -203,6 +203,15 @@ kill_pulse() {
     PULSE_PID=
 }
 
+# Waits up to 5 s for the program's stream to appear on the server.
+wait_playing() {
+    for _ in $(seq 50); do
+        [ -n "$(pactl list short sink-inputs 2>/dev/null)" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Freezes the server as a hung process would, and lets it go on.
 freeze_pulse() { kill -STOP "$PULSE_PID" 2>/dev/null || true; }
 thaw_pulse() { kill -CONT "$PULSE_PID" 2>/dev/null || true; }

@@ -6,11 +6,7 @@ start_display
 start_pulse
 start_prismoth
 
-for _ in $(seq 50); do
-    [ -n "$(pactl list short sink-inputs 2>/dev/null)" ] && break
-    sleep 0.1
-done
-[ -n "$(pactl list short sink-inputs 2>/dev/null)" ] || fail "the program does not play"
+wait_playing || fail "the program does not play"
 # The swarm gathers in its wedge over the first seconds, and drawing costs more as it does.
 sleep 4
 read -r cpu_before _ <<<"$(cpu_use 2)"
