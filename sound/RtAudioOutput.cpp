@@ -2,6 +2,7 @@
 #include "sound/RtAudioOutput.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <string>
 
@@ -24,6 +25,8 @@ constexpr auto stallLimit = std::chrono::milliseconds(1000);
 constexpr auto startLimit = std::chrono::milliseconds(4000);
 constexpr auto retryInterval = std::chrono::seconds(2);
 constexpr auto watchInterval = std::chrono::milliseconds(50);
+// How slowly the frame clock leans towards the server's takes.
+constexpr double clockFollowSeconds = 1.0;
 
 std::int64_t nowNs()
 {
@@ -54,6 +57,8 @@ struct RtAudioOutput::Link {
     std::shared_ptr<SampleRing> ring;
     double sampleRate = 22050.0;
     std::atomic<int> mode{connecting};
+    // The stream asks for buffers steadily, past its first fill.
+    std::atomic<bool> flowing{false};
     std::atomic<bool> quit{false};
     // A line said the sound is lost, and none yet that it is back.
     std::atomic<bool> lossSaid{false};
@@ -76,6 +81,7 @@ void supervise(std::shared_ptr<RtAudioOutput::Link> link)
         if (!stream && now >= nextAttempt) {
             std::string error;
             takesAtOpen = link->ring->takes.load();
+            link->flowing = false;
             stream = RtAudioStream::open(link->ring, nextId++, link->sampleRate, &error);
             if (link->quit.load())
                 break;
@@ -93,11 +99,13 @@ void supervise(std::shared_ptr<RtAudioOutput::Link> link)
         } else if (stream) {
             const auto sinceTake = std::chrono::nanoseconds(nowNs() - link->ring->lastTakeNs.load());
             const bool flowing = link->ring->takes.load() - takesAtOpen > RtAudioStream::numberOfBuffers + 1;
+            link->flowing = flowing;
             if (stream->failed() || sinceTake > (flowing ? stallLimit : startLimit)) {
                 const std::string reason =
                     stream->failed() ? stream->errorText() : "the sound server stopped taking sound";
                 int self = stream->id();
                 link->ring->player.compare_exchange_strong(self, 0);
+                link->flowing = false;
                 link->mode = clocked;
                 if (!link->lossSaid.exchange(true))
                     sayLost(reason.empty() ? "stream error" : reason);
@@ -187,34 +195,49 @@ double RtAudioOutput::queuedFrames()
         mode = link_->mode.load();
     }
 
-    if (mode == clocked && ring.player.load() == 0) {
-        // No stream: the steady clock plays the ring, from wherever the last one stopped.
-        std::uint64_t consumed = ring.consumed.load(std::memory_order_acquire);
-        if (!clockRunning_ || clockPlayed_ < consumed) {
-            clockRunning_ = true;
-            clockPlayed_ = static_cast<double>(consumed);
-        } else {
-            clockPlayed_ += std::chrono::duration<double>(now - clockLast_).count() * pacer().sampleRate();
-        }
-        clockLast_ = now;
-        // A queue that ran dry stays empty: lost time is not made up.
-        clockPlayed_ = std::min(clockPlayed_, written);
-        const auto to = static_cast<std::uint64_t>(clockPlayed_);
-        while (consumed < to && !ring.consumed.compare_exchange_weak(consumed, to)) {
-        }
-        return written - clockPlayed_;
-    }
-    clockRunning_ = false;
-    const auto consumed = static_cast<double>(ring.consumed.load(std::memory_order_acquire));
-    if (mode == connecting && ring.player.load() == 0)
-        return written - consumed;
-    // A stream takes whole buffers at a time; between them, what it took plays out at the
-    // sample rate. Estimating that keeps the frames evenly spaced.
-    const double since = (nowNs() - ring.lastTakeNs.load()) * 1e-9;
+    std::uint64_t taken = ring.consumed.load(std::memory_order_acquire);
+    const auto consumed = static_cast<double>(taken);
+    const bool streaming = ring.player.load() != 0;
     const double buffer = RtAudioStream::bufferFrames;
-    const double played = std::clamp(consumed - buffer + since * pacer().sampleRate(),
-                                     std::max(0.0, consumed - buffer), consumed);
-    return written - played;
+    if (!streaming && mode == connecting) {
+        clockRunning_ = false;
+        return written - consumed;
+    }
+    if (streaming && !link_->flowing.load()) {
+        // Until the server asks steadily, trust only what it took: a buffer at a time,
+        // each playing out at the sample rate.
+        clockRunning_ = false;
+        const double since = (nowNs() - ring.lastTakeNs.load()) * 1e-9;
+        const double played = std::clamp(consumed - buffer + since * pacer().sampleRate(),
+                                         std::max(0.0, consumed - buffer), consumed);
+        return written - played;
+    }
+
+    // A clock at the sample rate. With a stream it follows the buffers the server takes,
+    // gently: the server asks for them in bursts, and the frames should not come in
+    // bursts too. Without one it is the music's only time, and plays the ring itself.
+    const double dt = clockRunning_ ? std::chrono::duration<double>(now - clockLast_).count() : 0.0;
+    if (clockRunning_)
+        clockPlayed_ += dt * pacer().sampleRate();
+    else
+        clockPlayed_ = streaming ? consumed - buffer : consumed;
+    clockRunning_ = true;
+    clockLast_ = now;
+    if (streaming) {
+        const double error = consumed - buffer - clockPlayed_;
+        clockPlayed_ += std::fabs(error) > 3 * buffer ? error : error * std::min(1.0, dt / clockFollowSeconds);
+    } else {
+        clockPlayed_ = std::max(clockPlayed_, consumed);
+    }
+    // A queue that ran dry stays empty: lost time is not made up.
+    clockPlayed_ = std::clamp(clockPlayed_, 0.0, written);
+    if (!streaming) {
+        // What the silent clock played is gone; a stream found later goes on from here.
+        const auto to = static_cast<std::uint64_t>(clockPlayed_);
+        while (taken < to && !ring.consumed.compare_exchange_weak(taken, to)) {
+        }
+    }
+    return written - clockPlayed_;
 }
 
 void RtAudioOutput::sleepFor(double seconds)
