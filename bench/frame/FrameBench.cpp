@@ -12,6 +12,8 @@
 // level meters and writes the frame's RGB bytes to FILE, for comparing builds byte by byte.
 // Usage: frame_bench [frames per setting] | frame_bench --underruns SECONDS [P R]
 //        | frame_bench --dump FILE PASSES REFLECTIONS
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -69,6 +71,15 @@ double percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
     return v[static_cast<std::size_t>(p * (v.size() - 1))];
+}
+
+// Process CPU time, every thread's.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double msSince(Clock::time_point start)
@@ -144,24 +155,28 @@ void frameFigures(GLWindow& window, int frames)
     Kaleidoscope& scene = *window.scene;
     std::printf("%dx%d, %d frames per setting; the audio block lasts 46.4 ms\n", window.width,
                 window.height, frames);
-    std::printf("%-8s %-12s %10s %10s\n", "passes", "reflections", "median ms", "p95 ms");
+    // CPU time, the renderer's threads included, is steadier than wall time on a busy
+    // machine: compare builds by it.
+    std::printf("%-8s %-12s %10s %10s %12s\n", "passes", "reflections", "median ms", "p95 ms",
+                "cpu ms/frame");
     double baseline = 0.0;
     for (int passes : {1, 10}) {
         for (int reflections : {10, 36}) {
             scene.passes = passes;
             holdReflections(scene, reflections);
             std::vector<double> ms;
-            for (int i = 0; i < frames + 5; ++i) {
-                const double took = timedFrame(window);
-                if (i >= 5)
-                    ms.push_back(took);
-            }
+            for (int i = 0; i < 5; ++i)
+                timedFrame(window);
+            const double cpuStart = cpuSeconds();
+            for (int i = 0; i < frames; ++i)
+                ms.push_back(timedFrame(window));
+            const double cpuPerFrame = (cpuSeconds() - cpuStart) * 1000.0 / frames;
             const double median = percentile(ms, 0.5);
             if (baseline == 0.0)
                 baseline = median;
-            std::printf("%-8d %-12d %10.2f %10.2f   (x%.2f of the first; p95 %.2f of the block)\n",
-                        passes, reflections, median, percentile(ms, 0.95), median / baseline,
-                        percentile(ms, 0.95) / 46.4);
+            std::printf("%-8d %-12d %10.2f %10.2f %12.2f   (x%.2f of the first; p95 %.2f of the block)\n",
+                        passes, reflections, median, percentile(ms, 0.95), cpuPerFrame,
+                        median / baseline, percentile(ms, 0.95) / 46.4);
         }
     }
 
