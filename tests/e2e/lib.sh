@@ -216,14 +216,15 @@ wait_playing() {
 freeze_pulse() { kill -STOP "$PULSE_PID" 2>/dev/null || true; }
 thaw_pulse() { kill -CONT "$PULSE_PID" 2>/dev/null || true; }
 
-# Waits up to $1 seconds until the recording $2 holds 4 s from its onset, then says
-# whether those ring with the drone chord; the analysis goes to RECORDING_RESULT.
+# Waits up to $1 seconds until the recording $2 holds 8 s from its onset, then says
+# whether those ring with the drone chord; the analysis goes to RECORDING_RESULT. Music
+# that goes on mid-phrase needs the longer look: a drone may be between plucks.
 wait_chord() {
     : "${PRISMOTH_ANALYSE_RECORDING:?the analyse_recording tool}"
     RECORDING_RESULT=
     for _ in $(seq $(($1 * 2))); do
-        RECORDING_RESULT=$("$PRISMOTH_ANALYSE_RECORDING" --from-onset 4 "$2" || true)
-        grep -q 'frames 88200 ' <<<"$RECORDING_RESULT" && break
+        RECORDING_RESULT=$("$PRISMOTH_ANALYSE_RECORDING" --from-onset 8 "$2" || true)
+        grep -q 'frames 176400 ' <<<"$RECORDING_RESULT" && break
         sleep 0.5
     done
     grep -q '^recording ok$' <<<"$RECORDING_RESULT"
