@@ -1,6 +1,8 @@
 #include "sound/PacedOutput.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 PacedOutput::PacedOutput(const OutputPacer& pacer, double maxWaitSeconds)
     : pacer_(pacer), maxWaitSeconds_(maxWaitSeconds)
@@ -20,7 +22,13 @@ int PacedOutput::blocksDue(int maxBlocks)
         // Short slices: the queue's estimate sharpens as the device takes its buffers.
         const double slice = std::min({pacer_.secondsUntilDue(queued), 0.01,
                                        maxWaitSeconds_ - waited});
-        sleepFor(std::max(slice, 0.0005));
-        waited += std::max(slice, 0.0005);
+        const double wait = std::max(slice, 0.0005);
+        sleepFor(wait);
+        waited += wait;
     }
+}
+
+void PacedOutput::sleepFor(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }

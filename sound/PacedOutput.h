@@ -15,7 +15,8 @@ protected:
     PacedOutput(const OutputPacer& pacer, double maxWaitSeconds);
     // Frames handed over and not yet played, now.
     virtual double queuedFrames() = 0;
-    virtual void sleepFor(double seconds) = 0;
+    // Waits on the steady clock; a simulated device moves its own clock instead.
+    virtual void sleepFor(double seconds);
 
 private:
     OutputPacer pacer_;

@@ -28,12 +28,6 @@ constexpr auto watchInterval = std::chrono::milliseconds(50);
 // How slowly the frame clock leans towards the server's takes.
 constexpr double clockFollowSeconds = 1.0;
 
-std::int64_t nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
-        .count();
-}
-
 void sayNoOutput(const std::string& reason)
 {
     std::cerr << "Prismoth: no audio output could be opened (" << reason
@@ -97,7 +91,7 @@ void supervise(std::shared_ptr<RtAudioOutput::Link> link)
                 nextAttempt = Clock::now() + retryInterval;
             }
         } else if (stream) {
-            const auto sinceTake = std::chrono::nanoseconds(nowNs() - link->ring->lastTakeNs.load());
+            const auto sinceTake = std::chrono::nanoseconds(SampleRing::nowNs() - link->ring->lastTakeNs.load());
             const bool flowing = link->ring->takes.load() - takesAtOpen > RtAudioStream::numberOfBuffers + 1;
             link->flowing = flowing;
             if (stream->failed() || sinceTake > (flowing ? stallLimit : startLimit)) {
@@ -127,10 +121,9 @@ void supervise(std::shared_ptr<RtAudioOutput::Link> link)
 
 RtAudioOutput::RtAudioOutput(double sampleRate)
     : PacedOutput(outputLeadPacer(sampleRate, blockFrames), outputMaxWaitSeconds),
-      ring_(std::make_shared<SampleRing>(capacityFrames)),
       link_(std::make_shared<Link>())
 {
-    link_->ring = ring_;
+    link_->ring = std::make_shared<SampleRing>(capacityFrames);
     link_->sampleRate = sampleRate;
 }
 
@@ -139,19 +132,15 @@ RtAudioOutput::~RtAudioOutput()
     if (!supervising_)
         return;
     const bool wasPlaying = link_->mode.load() == streaming;
+    bool finished = false;
     {
         std::unique_lock<std::mutex> lock(link_->mutex);
         link_->quit = true;
         link_->wake.notify_all();
         // A healthy stream closes in a moment; a supervisor caught in a stuck server is
         // not waited for, it finishes, or not, on its own.
-        link_->wake.wait_for(lock, std::chrono::milliseconds(wasPlaying ? 500 : 100),
-                             [&] { return link_->done; });
-    }
-    bool finished = false;
-    {
-        std::lock_guard<std::mutex> lock(link_->mutex);
-        finished = link_->done;
+        finished = link_->wake.wait_for(lock, std::chrono::milliseconds(wasPlaying ? 500 : 100),
+                                        [&] { return link_->done; });
     }
     if (finished)
         supervisor_.join();
@@ -168,7 +157,7 @@ void RtAudioOutput::startSupervisor()
 
 void RtAudioOutput::tickFrame(const double frame[2])
 {
-    SampleRing& ring = *ring_;
+    SampleRing& ring = *link_->ring;
     const std::uint64_t written = ring.written.load(std::memory_order_relaxed);
     if (written - ring.consumed.load(std::memory_order_acquire) >= ring.capacity) {
         ++overflows_;
@@ -185,7 +174,7 @@ double RtAudioOutput::queuedFrames()
     // The first stream is sought once the pre-roll is queued, so it starts with sound.
     if (!supervising_)
         startSupervisor();
-    SampleRing& ring = *ring_;
+    SampleRing& ring = *link_->ring;
     const Clock::time_point now = Clock::now();
     const auto written = static_cast<double>(ring.written.load(std::memory_order_relaxed));
     int mode = link_->mode.load();
@@ -207,7 +196,7 @@ double RtAudioOutput::queuedFrames()
         // Until the server asks steadily, trust only what it took: a buffer at a time,
         // each playing out at the sample rate.
         clockRunning_ = false;
-        const double since = (nowNs() - ring.lastTakeNs.load()) * 1e-9;
+        const double since = (SampleRing::nowNs() - ring.lastTakeNs.load()) * 1e-9;
         const double played = std::clamp(consumed - buffer + since * pacer().sampleRate(),
                                          std::max(0.0, consumed - buffer), consumed);
         return written - played;
@@ -240,9 +229,9 @@ double RtAudioOutput::queuedFrames()
     return written - clockPlayed_;
 }
 
-void RtAudioOutput::sleepFor(double seconds)
+std::uint64_t RtAudioOutput::underruns() const
 {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return link_->ring->underruns.load();
 }
 
 bool RtAudioOutput::playing() const

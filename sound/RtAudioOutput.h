@@ -37,7 +37,7 @@ public:
     // True while the music goes on without a stream (none yet, lost, or stuck).
     bool silent() const;
     // Buffers a stream asked for when the ring could not fill them.
-    std::uint64_t underruns() const { return ring_->underruns.load(); }
+    std::uint64_t underruns() const;
     // Frames dropped because the ring was full.
     std::uint64_t overflows() const { return overflows_; }
 
@@ -46,13 +46,11 @@ public:
 
 protected:
     double queuedFrames() override;
-    void sleepFor(double seconds) override;
 
 private:
     using Clock = std::chrono::steady_clock;
     void startSupervisor();
 
-    std::shared_ptr<SampleRing> ring_;
     std::shared_ptr<Link> link_;
     std::thread supervisor_;
     bool supervising_ = false;

@@ -15,13 +15,6 @@ namespace {
 // met the error: the stream's own, or the one opening it. Each names its stream here.
 thread_local RtAudioStream* threadStream = nullptr;
 
-std::int64_t nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 bool serverReachable(double sampleRate, std::string* error)
 {
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(sampleRate), 2};
@@ -87,7 +80,7 @@ bool RtAudioStream::openAndStart(double sampleRate, std::string* error)
             failed_ = false;
             // The ring names this stream its player before the first buffer is asked
             // for, so the server is never primed with silence.
-            ring_->lastTakeNs.store(nowNs());
+            ring_->lastTakeNs.store(SampleRing::nowNs());
             ring_->player.store(id_);
             audio_->startStream();
         }
@@ -169,7 +162,7 @@ int RtAudioStream::onAudio(void* out, void*, unsigned int frames, double, RtAudi
     if (!ring.take(target, frames))
         ring.underruns.fetch_add(1);
     ring.takes.fetch_add(1);
-    ring.lastTakeNs.store(nowNs());
+    ring.lastTakeNs.store(SampleRing::nowNs());
     return 0;
 }
 

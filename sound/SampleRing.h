@@ -3,6 +3,7 @@
 // Shared, so a stream that is abandoned with its thread can never outlive it.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,14 @@ struct SampleRing {
     std::atomic<std::int64_t> lastTakeNs{0};    // when that stream last asked for frames
     std::atomic<std::uint64_t> takes{0};        // buffers the players asked for
     std::atomic<std::uint64_t> underruns{0};    // of those, the ones the queue could not fill
+
+    // The steady clock in nanoseconds, the unit of lastTakeNs.
+    static std::int64_t nowNs()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 
     // Frames [consumed, written) into out (interleaved, `frames` long), zeros after them;
     // true when every frame was there.

@@ -2,7 +2,6 @@
 #include "sound/SilentPacedOutput.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "sound/OutputLead.h"
 
@@ -27,9 +26,4 @@ double SilentPacedOutput::queuedFrames()
     // A queue that ran dry stays empty; the lost time is not made up.
     played_ = std::min(played_, static_cast<double>(written_));
     return written_ - played_;
-}
-
-void SilentPacedOutput::sleepFor(double seconds)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }

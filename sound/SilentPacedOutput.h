@@ -14,7 +14,6 @@ public:
 
 protected:
     double queuedFrames() override;
-    void sleepFor(double seconds) override;
 
 private:
     using Clock = std::chrono::steady_clock;

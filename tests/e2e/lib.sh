@@ -121,6 +121,32 @@ count_colour() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
+# Waits up to 10 s for a file that is not empty.
+wait_file() {
+    for _ in $(seq 100); do
+        [ -s "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to 10 s for a centred kaleidoscope in the pictures that "$2 NAME" saves (and
+# whose path it prints); fails with $3 otherwise. Unsteered, the swarm starts with ten
+# reflections and glides to eight, so either will do.
+expect_kaleidoscope() {
+    local label=$1 shoot=$2 why=$3 result= attempt shot reflections
+    for attempt in $(seq 20); do
+        sleep 0.5
+        shot=$("$shoot" "$label-$attempt")
+        for reflections in 8 10; do
+            result=$("$PRISMOTH_PICTURE_CHECK" "$shot" "$reflections") && break 2
+        done
+    done
+    echo "$label, $reflections reflections:"
+    echo "$result"
+    grep -q '^picture ok$' <<<"$result" || fail "$why"
+}
+
 # Presses keys with the pointer over the window, as keys go to the window under it.
 press() {
     xdotool mousemove 100 100

@@ -10,14 +10,6 @@ text_in() {
     convert "$1" -crop "$2" +repage -alpha off -fill black +opaque "$TEXT" -fill white \
         -opaque "$TEXT" -format '%[fx:round(mean*w*h)]' info:
 }
-# Waits up to 10 s for a file in the work directory.
-wait_file() {
-    for _ in $(seq 100); do
-        [ -s "$WORK/$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 [ "$(text_in "$(screenshot before)" 400x300+0+0)" -eq 0 ] || fail "text shown before T"
 press t
@@ -27,7 +19,7 @@ shown=$(text_in "$(screenshot statistics)" 400x300+0+0)
 
 name="snap_${SCREEN_W}_x_${SCREEN_H}_1.png"
 press p
-wait_file "$name" || fail "P wrote no $name"
+wait_file "$WORK/$name" || fail "P wrote no $name"
 shot=$(screenshot after-p)
 sleep 0.5
 file "$WORK/$name" | grep -q "PNG image data, $SCREEN_W x $SCREEN_H, 8-bit/color RGB" ||
@@ -48,7 +40,7 @@ rmse=$( (compare -metric RMSE "$WORK/file-small.png" "$WORK/screen-small.png" nu
 awk -v e="$rmse" 'BEGIN { exit !(e < 0.12) }' || fail "snapshot differs from the screen (RMSE $rmse)"
 
 press p
-wait_file "snap_${SCREEN_W}_x_${SCREEN_H}_2.png" || fail "the second P wrote no file numbered 2"
+wait_file "$WORK/snap_${SCREEN_W}_x_${SCREEN_H}_2.png" || fail "the second P wrote no file numbered 2"
 
 press Escape
 expect_exit_zero Escape

@@ -96,18 +96,7 @@ done
 centred || fail "the picture is not centred on the screen"
 [ "$h" -gt $((SCREEN_H / 2)) ] || fail "the picture is ${h} pixels high on a screen of $SCREEN_H"
 
-# Unsteered, the swarm starts with ten reflections and glides to eight.
-result=
-for attempt in $(seq 20); do
-    sleep 0.5
-    shot=$(screenshot "saver-$attempt")
-    for reflections in 8 10; do
-        result=$("$PRISMOTH_PICTURE_CHECK" "$shot" "$reflections") && break 2
-    done
-done
-echo "$reflections reflections:"
-echo "$result"
-grep -q '^picture ok$' <<<"$result" || fail "the screen saver shows no kaleidoscope"
+expect_kaleidoscope saver screenshot "the screen saver shows no kaleidoscope"
 
 as_saver_user xscreensaver-command -deactivate >/dev/null || fail "the daemon did not take -deactivate"
 for _ in $(seq 100); do

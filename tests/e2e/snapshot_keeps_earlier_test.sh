@@ -10,11 +10,7 @@ ln -s "$WORK/elsewhere.txt" "$(name 2)"
 start_prismoth
 
 press p
-for _ in $(seq 100); do
-    [ -s "$(name 3)" ] && break
-    sleep 0.1
-done
-[ -s "$(name 3)" ] || fail "P wrote no snapshot numbered 3"
+wait_file "$(name 3)" || fail "P wrote no snapshot numbered 3"
 sleep 0.5
 file "$(name 3)" | grep -q "PNG image data, $SCREEN_W x $SCREEN_H" || fail "number 3 is no PNG"
 [ "$(cat "$(name 1)")" = "an earlier run's first snapshot" ] || fail "number 1 was replaced"
@@ -22,11 +18,7 @@ file "$(name 3)" | grep -q "PNG image data, $SCREEN_W x $SCREEN_H" || fail "numb
 [ "$(cat "$WORK/elsewhere.txt")" = "someone else's file" ] || fail "the link was followed"
 
 press p
-for _ in $(seq 100); do
-    [ -s "$(name 4)" ] && break
-    sleep 0.1
-done
-[ -s "$(name 4)" ] || fail "the next P did not go on with number 4"
+wait_file "$(name 4)" || fail "the next P did not go on with number 4"
 press Escape
 expect_exit_zero Escape
 grep -i snapshot "$WORK/prismoth.log" && fail "the snapshots were not quiet"

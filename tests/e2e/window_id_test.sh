@@ -37,21 +37,15 @@ window_shot() {
     echo "$WORK/$1.png"
 }
 
-# A kaleidoscope centred in the window, within a few frames. Unsteered, the swarm starts
-# with ten reflections and glides to eight; the pointer at the left edge would steer it
-# to four.
-expect_kaleidoscope() {
-    local result= attempt shot reflections
-    for attempt in $(seq 20); do
-        sleep 0.5
-        shot=$(window_shot "$1-$attempt" "$HELD")
-        for reflections in 8 10; do
-            result=$("$PRISMOTH_PICTURE_CHECK" "$shot" "$reflections") && break 2
-        done
-    done
-    echo "$1, $reflections reflections:"
-    echo "$result"
-    grep -q '^picture ok$' <<<"$result" || fail "no kaleidoscope centred in the window ($1)"
+# The held window's part of a screenshot; prints the path.
+held_shot() {
+    window_shot "$1" "$HELD"
+}
+
+# A kaleidoscope centred in the window, within a few frames. The pointer at the left
+# edge would steer it to four reflections.
+expect_window_kaleidoscope() {
+    expect_kaleidoscope "$1" held_shot "no kaleidoscope centred in the window ($1)"
 }
 
 # Everything on screen that is not black lies within the window.
@@ -71,7 +65,7 @@ start_in_window "$HELD"
 # pointer at the window's left edge, which would steer to four reflections, leaves ten.
 xdotool mousemove 45 100
 xdotool key --delay 50 Escape F1 Down
-expect_kaleidoscope first
+expect_window_kaleidoscope first
 kill -0 "$APP_PID" 2>/dev/null || fail "the program ended on a key"
 expect_nothing_outside first
 [ -z "$(xdotool search --name '^Prismoth$' 2>/dev/null)" ] || fail "the program opened a window of its own"
@@ -79,7 +73,7 @@ expect_nothing_outside first
 # A resize moves the centre and the size; the picture follows.
 xdotool windowsize "$HELD" 900 560
 [ "$(window_geometry "$HELD")" = "40,30 900x560" ] || fail "the window was not resized"
-expect_kaleidoscope resized
+expect_window_kaleidoscope resized
 expect_nothing_outside resized
 
 kill -TERM "$APP_PID"
@@ -89,7 +83,7 @@ expect_exit_zero SIGTERM
 # The window's end is the program's end.
 hold_window 320 240
 start_in_window "$HELD"
-expect_kaleidoscope small
+expect_window_kaleidoscope small
 kill -USR1 "$HOLDER_PID"
 expect_exit_zero "the window's destruction"
 [ ! -s "$WORK/stderr" ] || fail "output when the window went: $(cat "$WORK/stderr")"
