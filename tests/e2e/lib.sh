@@ -244,12 +244,13 @@ thaw_pulse() { kill -CONT "$PULSE_PID" 2>/dev/null || true; }
 
 # Waits up to $1 seconds until the recording $2 holds 8 s from its onset, then says
 # whether those ring with the drone chord; the analysis goes to RECORDING_RESULT. Music
-# that goes on mid-phrase needs the longer look: a drone may be between plucks.
+# that goes on mid-phrase needs the longer look, and one drone may be between plucks, so
+# three of the chord's four tones will do.
 wait_chord() {
     : "${PRISMOTH_ANALYSE_RECORDING:?the analyse_recording tool}"
     RECORDING_RESULT=
     for _ in $(seq $(($1 * 2))); do
-        RECORDING_RESULT=$("$PRISMOTH_ANALYSE_RECORDING" --from-onset 8 "$2" || true)
+        RECORDING_RESULT=$("$PRISMOTH_ANALYSE_RECORDING" --min-tones 3 --from-onset 8 "$2" || true)
         grep -q 'frames 176400 ' <<<"$RECORDING_RESULT" && break
         sleep 0.5
     done

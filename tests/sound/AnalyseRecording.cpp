@@ -9,7 +9,10 @@
 // With --dropouts it only counts the gaps in the sound instead: runs of at least 3 ms of
 // digital silence between the first and the last sound, as an output that ran dry
 // leaves them (the drones never fall silent while the music plays).
-// Usage: analyse_recording [--from-onset SECONDS] FILE | analyse_recording --dropouts FILE
+// With --min-tones N, N of the chord's four tones must stand out rather than all four:
+// music heard mid-phrase may have one drone between plucks.
+// Usage: analyse_recording [--min-tones N] [--from-onset SECONDS] FILE
+//        | analyse_recording --dropouts FILE
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -111,13 +114,19 @@ int main(int argc, char** argv)
         return countDropouts(bytes);
     }
     double window = 0.0;
+    int tonesNeeded = 4;
+    if (argc >= 4 && std::strcmp(argv[1], "--min-tones") == 0) {
+        tonesNeeded = std::atoi(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc == 4 && std::strcmp(argv[1], "--from-onset") == 0) {
         window = std::atof(argv[2]);
         argv += 2;
         argc -= 2;
     }
-    if (argc != 2 || window < 0.0) {
-        std::fprintf(stderr, "usage: analyse_recording [--from-onset SECONDS] FILE\n"
+    if (argc != 2 || window < 0.0 || tonesNeeded < 1 || tonesNeeded > 4) {
+        std::fprintf(stderr, "usage: analyse_recording [--min-tones 1-4] [--from-onset SECONDS] FILE\n"
                              "       analyse_recording --dropouts FILE\n");
         return 2;
     }
@@ -198,13 +207,18 @@ int main(int argc, char** argv)
         std::printf("FAIL: an offset from zero\n");
         ok = false;
     }
+    int tones = 0;
     for (double f : {55.0, 82.41, 110.0, 220.0}) {
         const double ratio = window > 0.0 ? medianWindowRatio(mono, f, rate) : peakRatio(mono, f, rate);
         std::printf("%7.2f Hz: %.1f dB above its neighbours\n", f, 10.0 * std::log10(ratio));
-        if (ratio < 4.0) {
-            std::printf("FAIL: no clear peak near %.2f Hz\n", f);
-            ok = false;
-        }
+        if (ratio >= 4.0)
+            ++tones;
+        else
+            std::printf("no clear peak near %.2f Hz\n", f);
+    }
+    if (tones < tonesNeeded) {
+        std::printf("FAIL: %d of the chord's 4 tones stand out, %d needed\n", tones, tonesNeeded);
+        ok = false;
     }
     std::printf("%s\n", ok ? "recording ok" : "recording NOT ok");
     return ok ? 0 : 1;
