@@ -9,16 +9,7 @@
 #include "app/GLWindow.h"
 #include "app/ScreenSaver.h"
 #include "sound/MusicGenerator.h"
-#include "sound/SilentPacedOutput.h"
-
-namespace {
-
-std::unique_ptr<AudioOutput> makeSilentOutput()
-{
-    return std::make_unique<SilentPacedOutput>();
-}
-
-}  // namespace
+#include "soundserver/SoundServer.h"
 
 int main(int argc, char** argv)
 {
@@ -48,10 +39,14 @@ int main(int argc, char** argv)
         }
         // A screen saver is silent unless asked; the music still paces the picture.
         if (!line.sound)
-            MusicGenerator::setOutputFactory(makeSilentOutput);
-        return runScreenSaver(window);
+            MusicGenerator::setSoundOn(false);
+        const int status = runScreenSaver(window);
+        SoundServer::shutdown();
+        return status;
     }
     if (line.mute)
-        MusicGenerator::setOutputFactory(makeSilentOutput);
-    return runApplication(!line.windowed);
+        MusicGenerator::setSoundOn(false);
+    const int status = runApplication(!line.windowed);
+    SoundServer::shutdown();
+    return status;
 }

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <vector>
@@ -116,7 +117,18 @@ void Kaleidoscope::updateClock()
 void Kaleidoscope::update()
 {
     updateClock();
-    MusicGenerator::renderDueBlocks(levelMeters);
+    // The meters shown are those of the block heard when this frame appears. What comes
+    // after the music's step (motion, passes, buffer swap) took this long on the last
+    // frames; a pause or a stall is not a frame's drawing.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point begin = Clock::now();
+    if (lastMusicStep_ != Clock::time_point{}) {
+        const double drawn = std::chrono::duration<double>(begin - lastMusicStep_).count();
+        if (drawn < 0.25)
+            presentSeconds_ += 0.2 * (drawn - presentSeconds_);
+    }
+    MusicGenerator::renderDueBlocks(levelMeters, presentSeconds_);
+    lastMusicStep_ = Clock::now();
     swarm->update();
 }
 

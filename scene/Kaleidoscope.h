@@ -3,6 +3,7 @@
 // asks the music for one block per frame. Plain OpenGL 1.1 + GLU; the GL context must
 // be current from construction to destruction.
 #pragma once
+#include <chrono>
 #include <memory>
 
 #include "scene/SceneState.h"
@@ -59,5 +60,9 @@ public:
 
 private:
     void loadProjection();
+    // When the last frame's music step ended, and the time a frame takes from there to
+    // the screen, smoothed.
+    std::chrono::steady_clock::time_point lastMusicStep_{};
+    double presentSeconds_ = 0.0;
     void drawContent(int pass);
 };

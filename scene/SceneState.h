@@ -9,5 +9,5 @@ struct SceneState {
     float now = 0.0f;                     // frame clock, seconds in whole milliseconds
     float requestedAngle = 36.0f;         // wedge angle for the next frame, degrees
     float nbrReflections = 10.0f;         // 360 / angle
-    LevelMeters* levelMeters = nullptr;   // set and advanced by the music generator
+    const LevelMeters* levelMeters = nullptr;  // the block heard as the frame is shown
 };

@@ -13,8 +13,10 @@
 
 #include "common/Random.h"
 #include "sound/Drone.h"
-#include "sound/SoundDevice.h"
+#include "sound/MeterHistory.h"
 #include "sound/Tabla.h"
+#include "soundserver/PlayClock.h"
+#include "soundserver/SoundDevice.h"
 
 namespace MusicGenerator {
 
@@ -52,6 +54,12 @@ double rateFactor = 1.0;
 double outputFrame[2] = {0.0, 0.0};
 double droneFrequency[4] = {0.0, 0.0, 0.0, 0.0};
 AudioOutputFactory outputFactory = nullptr;
+bool soundIsOn = true;
+// The ring entry the next block is written into.
+LevelMeters* writeEntry = nullptr;
+MeterHistory history;
+// Frames handed to the output since start, pre-roll included.
+std::uint64_t framesOut = 0;
 
 // Everything that exists only between start and stop.
 struct Ensemble {
@@ -119,11 +127,12 @@ void beatStep(Ensemble& e)
 
 }  // namespace
 
-void start(LevelMeters*& levelMeters)
+void start(const LevelMeters*& levelMeters)
 {
     stk::Stk::setSampleRate(22050.0);
     auto e = std::make_unique<Ensemble>();
-    e->output = outputFactory ? outputFactory() : openSoundDevice();
+    e->output = outputFactory ? outputFactory() : openSoundDevice(!soundIsOn);
+    e->output->setSilenced(!soundIsOn);
 
     for (int d = 0; d < 4; ++d) {
         droneFrequency[d] = 55.0 * std::pow(2.0, droneSemitones[d] * (1.0 / 12.0));
@@ -150,18 +159,21 @@ void start(LevelMeters*& levelMeters)
         outputFrame[1] = e->dcBlockers[1].tick(reverbTick(*e->reverbB, e->drones[1]->tick()));
         e->output->tickFrame(outputFrame);
     }
+    framesOut = static_cast<std::uint64_t>(preRoll);
 
     rateFactor = 22050.0 / stk::Stk::sampleRate();
     ensemble = std::move(e);
-    levelMeters = &running.meterRing[0];
+    writeEntry = &running.meterRing[0];
+    history.reset(running.meterRing[0]);
+    levelMeters = history.at(0.0);
 }
 
-void renderBlock(LevelMeters*& levelMeters)
+void renderBlock(const LevelMeters*& levelMeters)
 {
-    if (!ensemble || !levelMeters)
+    if (!ensemble)
         return;
     Ensemble& e = *ensemble;
-    LevelMeters& m = *levelMeters;
+    LevelMeters& m = *writeEntry;
     for (double& level : m.level)
         level *= 0.7;
 
@@ -195,18 +207,29 @@ void renderBlock(LevelMeters*& levelMeters)
             beatStep(e);
     }
 
+    history.push(framesOut, m);
+    framesOut += blockFrames;
     running.ringIndex = (running.ringIndex + 1) % 3;
-    levelMeters = &running.meterRing[running.ringIndex];
+    writeEntry = &running.meterRing[running.ringIndex];
+    levelMeters = heardMeters(steadyNowNs());
 }
 
-int renderDueBlocks(LevelMeters*& levelMeters)
+int renderDueBlocks(const LevelMeters*& levelMeters, double presentSeconds)
 {
-    if (!ensemble || !levelMeters)
+    if (!ensemble)
         return 0;
     const int blocks = ensemble->output->blocksDue(maxBlocksPerFrame);
     for (int b = 0; b < blocks; ++b)
         renderBlock(levelMeters);
+    levelMeters = heardMeters(steadyNowNs() + static_cast<std::int64_t>(presentSeconds * 1e9));
     return blocks;
+}
+
+const LevelMeters* heardMeters(std::int64_t steadyNs)
+{
+    if (!ensemble)
+        return nullptr;
+    return history.at(ensemble->output->heardFrame(steadyNs));
 }
 
 void stop()
@@ -232,6 +255,18 @@ double randomUpTo(double x)
 void setOutputFactory(AudioOutputFactory factory)
 {
     outputFactory = factory;
+}
+
+void setSoundOn(bool on)
+{
+    soundIsOn = on;
+    if (ensemble)
+        ensemble->output->setSilenced(!on);
+}
+
+bool soundOn()
+{
+    return soundIsOn;
 }
 
 const RunningState& state()

@@ -5,8 +5,9 @@
 // state (scale position, beat countdown, meter ring) outlives start and stop.
 #pragma once
 #include <array>
+#include <cstdint>
 
-#include "sound/AudioOutput.h"
+#include "soundserver/AudioOutput.h"
 #include "sound/LevelMeters.h"
 
 namespace MusicGenerator {
@@ -40,16 +41,22 @@ struct RunningState {
     BeatRecord lastBeat;
 };
 
-// Builds the instruments and the output, queues the one-second pre-roll and points
-// levelMeters at ring entry 0.
-void start(LevelMeters*& levelMeters);
-// Renders and outputs one block, writes its peaks where levelMeters points, then moves
-// levelMeters on to the next ring entry. Does nothing unless started.
-void renderBlock(LevelMeters*& levelMeters);
+// Builds the instruments and the output, queues the one-second pre-roll, and points
+// levelMeters at what is heard: ring entry 0's values until the first block sounds.
+void start(const LevelMeters*& levelMeters);
+// Renders and outputs one block, writes its peaks into the next entry of the ring (each
+// entry decayed by 0.7 first, so a block's values build on those of three blocks
+// before) and keeps a copy in the meter history; then points levelMeters at the block
+// being heard now. Does nothing unless started.
+void renderBlock(const LevelMeters*& levelMeters);
 // Once per drawn frame: waits, within a bound, for the output's pace, then renders as
 // many blocks as the output is due (one when on pace, up to maxBlocksPerFrame when it
-// ran low, none when it stayed full), each through renderBlock. Returns that number.
-int renderDueBlocks(LevelMeters*& levelMeters);
+// ran low, none when it stayed full), each through renderBlock, and points levelMeters
+// at the block that will be heard `presentSeconds` from now, when the frame is shown.
+// Returns the number of blocks.
+int renderDueBlocks(const LevelMeters*& levelMeters, double presentSeconds = 0.0);
+// The meters of the block heard at the steady time steadyNs; null unless started.
+const LevelMeters* heardMeters(std::int64_t steadyNs);
 // Releases the output and the instruments.
 void stop();
 // x * r / 32768 for the next 15-bit random value r: in [0, x).
@@ -58,6 +65,10 @@ double randomUpTo(double x);
 // Chooses how start() makes its output; null restores the sound device (with its
 // silent, paced fallback).
 void setOutputFactory(AudioOutputFactory factory);
+// Sound on or off, now and for every later start; off, the music keeps its pace and its
+// meters, and the sound server is not used.
+void setSoundOn(bool on);
+bool soundOn();
 
 // The running state, read-only.
 const RunningState& state();

@@ -29,7 +29,7 @@
 #include "scene/ButtonSwarm.h"
 #include "scene/FrameClock.h"
 #include "sound/MusicGenerator.h"
-#include "sound/RtAudioOutput.h"
+#include "soundserver/ServerOutput.h"
 
 namespace {
 
@@ -58,11 +58,11 @@ std::unique_ptr<AudioOutput> makeDiscard()
 }
 
 // The real output, kept in sight so its underruns can be read; the generator owns it.
-RtAudioOutput* device = nullptr;
+ServerOutput* device = nullptr;
 
 std::unique_ptr<AudioOutput> makeDevice()
 {
-    auto output = std::make_unique<RtAudioOutput>(22050.0);
+    auto output = std::make_unique<ServerOutput>(22050.0);
     device = output.get();
     return output;
 }
@@ -123,8 +123,10 @@ int dumpFrame(GLWindow& window, const char* path, int passes, int reflections)
     // No music: fixed meters instead, so only the drawing decides the bytes.
     MusicGenerator::stop();
     const double meters[5] = {0.02, 0.03, 0.01, 0.2, 0.015};
+    static LevelMeters fixed;
     for (int k = 0; k < 5; ++k)
-        (*scene.levelMeters)[k] = meters[k];
+        fixed[k] = meters[k];
+    scene.levelMeters = &fixed;
     scene.passes = passes;
     for (int i = 0; i < 100; ++i) {
         holdReflections(scene, reflections);

@@ -10,13 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "sound/RtAudioOutput.h"
+#include "soundserver/ServerOutput.h"
 
 int main(int argc, char** argv)
 {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 400;
     const double rate = 22050.0;
-    RtAudioOutput output(rate);
+    ServerOutput output(rate);
     double phase = 0.0;
     auto tone = [&](int count) {
         for (int i = 0; i < count; ++i) {
@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     tone(static_cast<int>(rate));
     // Until the pre-roll has drained to the lead, frames only wait.
     for (int i = 0; i < 40; ++i)
-        tone(output.blocksDue(8) * RtAudioOutput::blockFrames);
+        tone(output.blocksDue(8) * ServerOutput::blockFrames);
     const std::uint64_t underrunsBefore = output.underruns();
 
     using Clock = std::chrono::steady_clock;
@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     for (int f = 0; f < frames; ++f) {
         const int blocks = output.blocksDue(8);
         extra += std::max(0, blocks - 1);
-        tone(blocks * RtAudioOutput::blockFrames);
+        tone(blocks * ServerOutput::blockFrames);
         const Clock::time_point now = Clock::now();
         intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
         last = now;

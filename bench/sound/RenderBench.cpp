@@ -26,7 +26,7 @@ void BM_renderBlock(benchmark::State& state)
     MusicGenerator::setOutputFactory([]() -> std::unique_ptr<AudioOutput> {
         return std::make_unique<DiscardOutput>();
     });
-    LevelMeters* meters = nullptr;
+    const LevelMeters* meters = nullptr;
     MusicGenerator::start(meters);
     for (int i = 0; i < 40; ++i)
         MusicGenerator::renderBlock(meters);

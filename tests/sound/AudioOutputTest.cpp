@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -14,17 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/OutputLead.h"
-#include "sound/RtAudioOutput.h"
-#include "sound/SilentPacedOutput.h"
-#include "sound/SoundDevice.h"
-
-// RtAudio 5.2's PulseAudio backend does not free its buffers when a stream closes after
-// the server has gone; that is the library's, not ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:RtApiPulse::probeDeviceOpen\nleak:libpulse.so\n";
-}
+#include "soundserver/OutputLead.h"
+#include "soundserver/PlayClock.h"
+#include "soundserver/ServerOutput.h"
+#include "soundserver/SoundServer.h"
+#include "soundserver/SilentPacedOutput.h"
+#include "soundserver/SoundDevice.h"
 
 namespace {
 
@@ -35,8 +31,12 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Frames handed to outputs by play(), all tests together.
+std::uint64_t handedOver = 0;
+
 void play(AudioOutput& output, int frames)
 {
+    handedOver += static_cast<std::uint64_t>(frames);
     static double phase = 0.0;
     for (int i = 0; i < frames; ++i) {
         const double v = 0.2 * std::sin(phase);
@@ -173,60 +173,119 @@ private:
     std::string dir_;
 };
 
+// Every check starts with a fresh connection of its own and ends it.
 class SoundDevice : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SoundServer::shutdown();
         ASSERT_TRUE(pulse.start()) << "could not start pulseaudio (is it installed?)";
     }
+    void TearDown() override { SoundServer::shutdown(); }
+
+    // Plays until the server has begun to read the music: heard time moves on.
+    bool playUntilFlowing(ServerOutput& output, double seconds)
+    {
+        double firstHeard = -1.0;
+        playPaced(output, seconds, [&] {
+            if (!output.playing())
+                return false;
+            const double heard = output.heardFrame(steadyNowNs());
+            if (firstHeard < 0.0)
+                firstHeard = heard;
+            return heard > firstHeard + 2048;
+        });
+        return output.playing() && firstHeard >= 0.0 && output.heardFrame(steadyNowNs()) > firstHeard;
+    }
+
     PrivateServer pulse;
     ScopedEnv autospawn{"PULSE_AUTOSPAWN", "no"};
 };
 
-TEST_F(SoundDevice, PlaysOnTheServerWithoutUnderruns)
+// How many sound-server clients and playback streams the server has, through pactl.
+int serverCount(const PrivateServer& pulse, const char* what)
+{
+    const std::string command = "PULSE_SERVER=" + pulse.address() + " pactl list short " + what + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    int count = 0;
+    for (int c; (c = std::fgetc(pipe)) != EOF;)
+        count += c == '\n';
+    pclose(pipe);
+    return count;
+}
+
+TEST_F(SoundDevice, PlaysOnTheServerWithoutUnderrunsAndKnowsWhatIsHeard)
 {
     ScopedEnv server("PULSE_SERVER", pulse.address().c_str());
     ::testing::internal::CaptureStderr();
-    RtAudioOutput output;
+    ServerOutput output;
+    handedOver = 0;
     play(output, 22050);
-    playPaced(output, 3.0);
+    ASSERT_TRUE(playUntilFlowing(output, 5.0));
+    playPaced(output, 2.0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(output.playing());
     EXPECT_EQ(output.underruns(), 0u);
     EXPECT_EQ(output.overflows(), 0u);
+
+    // Heard time runs at the sample rate, behind the music handed over by about the
+    // lead plus what the server holds.
+    const std::int64_t now = steadyNowNs();
+    const double heard = output.heardFrame(now);
+    const double lead = outputLeadBlocks * 1024.0;
+    const double behind = static_cast<double>(handedOver) - heard;
+    EXPECT_GT(behind, 0.5 * lead);
+    EXPECT_LT(behind, lead + 0.5 * 22050);
+    EXPECT_NEAR(output.heardFrame(now + 100'000'000) - heard, 0.1 * 22050, 0.02 * 22050);
 }
 
-TEST(SoundDeviceWithoutServer, RunsSilentlyAfterOneLineAndKeepsThePace)
+TEST(SoundDeviceWithoutServer, RunsSilentlyAfterOneLinePerRunAndKeepsThePace)
 {
+    SoundServer::shutdown();
     ScopedEnv server("PULSE_SERVER", "unix:/nonexistent/prismoth/native");
     ScopedEnv autospawn("PULSE_AUTOSPAWN", "no");
     ::testing::internal::CaptureStderr();
-    auto output = openSoundDevice();
-    ASSERT_NE(output, nullptr);
-    play(*output, 22050);
-    const Clock::time_point start = Clock::now();
-    playPaced(*output, 1.5);
-    const double seconds = secondsSince(start);
+    long blocks = 0;
+    double seconds = 0.0;
+    // Two outputs in turn, as a switch between full screen and a window makes them.
+    for (int window = 0; window < 2; ++window) {
+        auto output = openSoundDevice(false);
+        ASSERT_NE(output, nullptr);
+        play(*output, 22050);
+        // The pre-roll drains to the lead first; then the pace is one block per block time.
+        playPaced(*output, 1.0);
+        EXPECT_TRUE(static_cast<ServerOutput&>(*output).silent());
+        const Clock::time_point start = Clock::now();
+        while (secondsSince(start) < 1.5) {
+            const int due = output->blocksDue(8);
+            blocks += due;
+            play(*output, due * 1024);
+        }
+        seconds += secondsSince(start);
+    }
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("no audio output could be opened"), std::string::npos) << said;
     EXPECT_EQ(lines(said), 1) << said;
-    EXPECT_TRUE(static_cast<RtAudioOutput&>(*output).silent());
-    EXPECT_GE(seconds, 1.5);
+    const double nominal = seconds * 22050.0 / 1024.0;
+    EXPECT_GT(blocks, 0.8 * nominal) << blocks << " blocks in " << seconds << " s";
+    EXPECT_LT(blocks, 1.2 * nominal + 2 * outputLeadBlocks) << blocks << " blocks in " << seconds << " s";
+    SoundServer::shutdown();
 }
 
 TEST_F(SoundDevice, SurvivesTheServerGoingAwayAndPlaysAgainThroughANewOne)
 {
     ScopedEnv server("PULSE_SERVER", pulse.address().c_str());
-    RtAudioOutput output;
+    ServerOutput output;
     play(output, 22050);
-    playPaced(output, 1.0);
-    ASSERT_TRUE(output.playing());
+    ASSERT_TRUE(playUntilFlowing(output, 5.0));
 
     ::testing::internal::CaptureStderr();
     pulse.kill();
     const double longestWait = playPaced(output, 1.5);
     EXPECT_TRUE(output.silent());
-    EXPECT_LE(longestWait, 1.1);
+    EXPECT_LE(longestWait, 0.2);
     const double cpuBefore = cpuSeconds();
     const Clock::time_point wallBefore = Clock::now();
     playPaced(output, 1.0);
@@ -252,31 +311,59 @@ TEST_F(SoundDevice, AFrozenServerHoldsNeitherTheFramesNorTheTeardown)
 {
     ScopedEnv server("PULSE_SERVER", pulse.address().c_str());
     ::testing::internal::CaptureStderr();
-    auto output = std::make_unique<RtAudioOutput>();
+    auto output = std::make_unique<ServerOutput>();
     play(*output, 22050);
-    playPaced(*output, 1.0);
-    ASSERT_TRUE(output->playing());
+    ASSERT_TRUE(playUntilFlowing(*output, 5.0));
 
     pulse.signal(SIGSTOP);
-    // The frames never wait longer than the bound, and the stuck stream is given up.
-    const double longestWait = playPaced(*output, 3.0);
-    EXPECT_LE(longestWait, 1.1);
+    // The frames never wait longer than the bound, and the stuck stream is given up
+    // once the server has not answered for a second.
+    const double longestWait = playPaced(*output, 3.0, [&] { return output->silent(); });
+    EXPECT_LE(longestWait, 0.2);
+    playPaced(*output, 0.5);
     EXPECT_TRUE(output->silent());
+    // Nothing waits on the frozen server: not the output, not the connection.
     const Clock::time_point teardown = Clock::now();
     output.reset();
-    EXPECT_LT(secondsSince(teardown), 0.7);
+    SoundServer::shutdown();
+    EXPECT_LT(secondsSince(teardown), 0.6);
     pulse.signal(SIGCONT);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("the audio output failed"), std::string::npos) << said;
 }
 
+TEST_F(SoundDevice, SoundOffNeverConnectsAndSoundOnPlays)
+{
+    ScopedEnv server("PULSE_SERVER", pulse.address().c_str());
+    ::testing::internal::CaptureStderr();
+    ServerOutput output(22050.0, true);
+    play(output, 22050);
+    playPaced(output, 1.5);
+    EXPECT_TRUE(output.silent());
+    // pactl itself is the one client.
+    EXPECT_EQ(serverCount(pulse, "clients"), 1);
+    EXPECT_EQ(serverCount(pulse, "sink-inputs"), 0);
+
+    output.setSilenced(false);
+    playPaced(output, 5.0, [&] { return output.playing(); });
+    EXPECT_TRUE(output.playing());
+    EXPECT_EQ(serverCount(pulse, "sink-inputs"), 1);
+
+    output.setSilenced(true);
+    playPaced(output, 2.0, [&] { return serverCount(pulse, "sink-inputs") == 0; });
+    EXPECT_EQ(serverCount(pulse, "sink-inputs"), 0);
+    EXPECT_TRUE(output.silent());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(SoundDeviceLateServer, PlaysOnceAServerStarts)
 {
+    SoundServer::shutdown();
     PrivateServer pulse;
     ScopedEnv server("PULSE_SERVER", pulse.address().c_str());
     ScopedEnv autospawn("PULSE_AUTOSPAWN", "no");
     ::testing::internal::CaptureStderr();
-    RtAudioOutput output;
+    ServerOutput output;
     play(output, 22050);
     playPaced(output, 1.0);
     EXPECT_TRUE(output.silent());
@@ -288,6 +375,7 @@ TEST(SoundDeviceLateServer, PlaysOnceAServerStarts)
     EXPECT_TRUE(output.playing());
     EXPECT_NE(said.find("no audio output could be opened"), std::string::npos) << said;
     EXPECT_NE(said.find("the audio output is back"), std::string::npos) << said;
+    SoundServer::shutdown();
 }
 
 }  // namespace

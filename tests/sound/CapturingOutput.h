@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "sound/AudioOutput.h"
+#include "soundserver/AudioOutput.h"
 
 class CapturingOutput : public AudioOutput {
 public:

@@ -1,29 +1,53 @@
 // The music keeps its own time: the generator paced by an output whose device plays on
 // a simulated clock, through frames that take 20 ms, 70 ms, a few hundred ms and a
 // stall of seconds. The output never runs dry once the first frame has waited for the
-// pre-roll, never holds more than its lead, and the meters move with every block.
+// pre-roll, never holds more than its lead, the meters move with every block, and the
+// readers see the block that is heard when the frame is shown.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "sound/MusicGenerator.h"
-#include "sound/OutputLead.h"
-#include "sound/PacedOutput.h"
+#include "soundserver/OutputLead.h"
+#include "soundserver/PacedOutput.h"
+#include "soundserver/PlayClock.h"
 
 namespace {
 
 constexpr double rate = 22050.0;
 constexpr int block = MusicGenerator::blockFrames;
 
+constexpr double preRoll = rate;
+
+// The meters of the block that ended last, as the generator's ring holds them.
+LevelMeters lastCompletedBlock()
+{
+    const MusicGenerator::RunningState& state = MusicGenerator::state();
+    return state.meterRing[(state.ringIndex + 2) % 3];
+}
+
 // A device that plays at the sample rate on a clock the test moves; waiting moves it.
+// What it plays is heard `latency` frames later, and it keeps every block's meters.
 class SimulatedDevice : public PacedOutput {
 public:
     SimulatedDevice() : PacedOutput(outputLeadPacer(rate, block), outputMaxWaitSeconds) {}
-    void tickFrame(const double*) override { ++written; }
+    void tickFrame(const double*) override
+    {
+        if (written > preRoll && static_cast<long>(written - preRoll) % block == 0)
+            blocks.push_back(lastCompletedBlock());
+        ++written;
+    }
     double queuedFrames() override { return written - played; }
     void sleepFor(double seconds) override { advance(seconds); }
+    // Steady times are taken relative to now: a frame asks for the moment it is shown.
+    double heardFrame(std::int64_t steadyNs) override
+    {
+        const double ahead = std::max(0.0, (steadyNs - steadyNowNs()) * 1e-9);
+        return std::min(played + ahead * rate, written) - latency;
+    }
 
     // Time passes: the device plays what it holds, and silence once it runs dry.
     void advance(double seconds)
@@ -38,6 +62,8 @@ public:
     double played = 0.0;
     double dryFrames = 0.0;
     double now = 0.0;
+    double latency = 0.0;
+    std::vector<LevelMeters> blocks;  // the meters of blocks 0, 1, ... once complete
 };
 
 SimulatedDevice* device = nullptr;
@@ -64,7 +90,7 @@ protected:
     // One drawn frame: the music's share, then the drawing, which takes `seconds`.
     int frame(double seconds)
     {
-        const int blocks = MusicGenerator::renderDueBlocks(meters);
+        const int blocks = MusicGenerator::renderDueBlocks(meters, seconds);
         totalBlocks += blocks;
         maxQueued = std::max(maxQueued, device->queuedFrames());
         device->advance(seconds);
@@ -81,7 +107,7 @@ protected:
         return frames;
     }
 
-    LevelMeters* meters = nullptr;
+    const LevelMeters* meters = nullptr;
     long totalBlocks = 0;
     double maxQueued = 0.0;
 };
@@ -130,13 +156,50 @@ TEST_F(CatchUp, SlowFramesRenderExtraBlocksAndTheMetersFollowEveryBlock)
     EXPECT_GE(*std::max_element(counts.begin(), counts.end()), 2);
     EXPECT_EQ(device->dryFrames, 0.0);
 
-    // Every block moved the meters on: the ring pointer follows the block count, and the
-    // music has filled the meters.
+    // Every block moved the meters on: the ring follows the block count, and the music
+    // has filled the meters.
     const MusicGenerator::RunningState& state = MusicGenerator::state();
     EXPECT_EQ(state.ringIndex, totalBlocks % 3);
-    EXPECT_EQ(meters, &state.meterRing[state.ringIndex]);
     EXPECT_GT(state.meterRing[0][LevelMeters::rootDrone], 0.0);
     EXPECT_GT(state.lastBeat.beats, 0);
+}
+
+bool sameMeters(const LevelMeters& a, const LevelMeters& b)
+{
+    for (int k = 0; k < LevelMeters::count; ++k)
+        if (a[k] != b[k])
+            return false;
+    return true;
+}
+
+TEST_F(CatchUp, ReadersSeeTheBlockHeardWhenTheFrameIsShown)
+{
+    // A server whose sink holds 70 ms, and frames of every length up to a slow one.
+    device->latency = 0.07 * rate;
+    drainPreRoll();
+    const double lengths[] = {0.005, 0.02, 0.045, 0.07, 0.02, 0.12, 0.01, 0.03};
+    int checked = 0, exact = 0;
+    for (int i = 0; i < 300; ++i) {
+        frame(lengths[i % 8]);
+        // Shown now: the block that holds the frame heard now.
+        const double heard = device->played - device->latency;
+        const long heardBlock = static_cast<long>(std::floor((heard - preRoll) / block));
+        if (heardBlock < 1 || heardBlock + 1 >= static_cast<long>(device->blocks.size()))
+            continue;
+        ASSERT_NE(meters, nullptr);
+        ++checked;
+        // The device's pace often lands right on a block's first frame; a frame's worth of
+        // clock either way is the same moment.
+        const long justBefore = static_cast<long>(std::floor((heard - 2.0 - preRoll) / block));
+        exact += sameMeters(*meters, device->blocks[heardBlock]) ||
+                 sameMeters(*meters, device->blocks[justBefore]);
+        EXPECT_TRUE(sameMeters(*meters, device->blocks[heardBlock]) ||
+                    sameMeters(*meters, device->blocks[heardBlock - 1]) ||
+                    sameMeters(*meters, device->blocks[heardBlock + 1]))
+            << "frame " << i << ": heard block " << heardBlock << " of " << device->blocks.size();
+    }
+    EXPECT_GT(checked, 250);
+    EXPECT_GT(exact, checked * 9 / 10);
 }
 
 TEST_F(CatchUp, AfterAStallOfSecondsTheMusicGoesOnWithoutABurst)

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ protected:
             MusicGenerator::renderBlock(meters);
     }
 
-    LevelMeters* meters = nullptr;
+    const LevelMeters* meters = nullptr;
     std::size_t preRollFrames = 0;
 };
 
@@ -86,7 +87,10 @@ TEST_F(MusicGeneratorTest, PlaysAOneSecondPreRollWithoutBeats)
     EXPECT_EQ(preRollFrames, 22050u);
     EXPECT_EQ(draws, 0);
     EXPECT_EQ(MusicGenerator::state().beatCountdown, 6000);
-    EXPECT_EQ(meters, &MusicGenerator::state().meterRing[0]);
+    // Nothing is heard of the blocks yet: the readers see ring entry 0, zeros at first.
+    ASSERT_NE(meters, nullptr);
+    for (double v : meters->level)
+        EXPECT_EQ(v, 0.0);
     double peak = 0.0;
     for (double v : capture->left)
         peak = std::max(peak, std::fabs(v));
@@ -189,19 +193,23 @@ TEST(RandomUpTo, StaysBelowItsBound)
     }
 }
 
-TEST_F(MusicGeneratorTest, MetersShowTheBlockBeforeLast)
+void expectSameMeters(const LevelMeters& seen, const LevelMeters& expected, int block)
 {
+    for (int k = 0; k < LevelMeters::count; ++k)
+        EXPECT_EQ(seen[k], expected[k]) << "block " << block << " meter " << k;
+}
+
+TEST_F(MusicGeneratorTest, MetersShowTheBlockBeingHeardFromARingOfThree)
+{
+    // The capturing output is heard at once, so readers see each block as it is made:
+    // the entry of the ring it was written into, entries 0, 1, 2, 0, ...
     const LevelMeters* ring = MusicGenerator::state().meterRing;
-    MusicGenerator::renderBlock(meters);
-    EXPECT_EQ(meters, &ring[1]);
-    for (double v : meters->level)
-        EXPECT_EQ(v, 0.0);
-    MusicGenerator::renderBlock(meters);
-    EXPECT_EQ(meters, &ring[2]);
-    for (double v : meters->level)
-        EXPECT_EQ(v, 0.0);
-    MusicGenerator::renderBlock(meters);
-    EXPECT_EQ(meters, &ring[0]);
+    for (int b = 0; b < 6; ++b) {
+        MusicGenerator::renderBlock(meters);
+        ASSERT_NE(meters, nullptr);
+        expectSameMeters(*meters, ring[b % 3], b);
+        EXPECT_EQ(MusicGenerator::state().ringIndex, (b + 1) % 3);
+    }
     EXPECT_GT((*meters)[LevelMeters::rootDrone], 0.0);
     EXPECT_GT((*meters)[LevelMeters::fifthOctaveDrones], 0.0);
     EXPECT_GT((*meters)[LevelMeters::highDrone], 0.0);
@@ -209,16 +217,21 @@ TEST_F(MusicGeneratorTest, MetersShowTheBlockBeforeLast)
     EXPECT_EQ((*meters)[LevelMeters::tabla], 0.0);
 }
 
-TEST_F(MusicGeneratorTest, MetersDecayWhenTheSourceStaysBelow)
+TEST_F(MusicGeneratorTest, AMeterTheSourceStaysBelowFallsBy0_7EveryThreeBlocks)
 {
-    // A level no sample reaches falls by 0.7 each time its entry is rewritten.
-    for (double& v : meters->level)
-        v = 50.0;
-    LevelMeters* planted = meters;
-    for (int b = 0; b < 6; ++b)
+    // One tabla stroke on the first beat, then nothing: once the stroke has died away,
+    // each block's value is 0.7 times the value three blocks before.
+    for (int v : {never, never, never, never, never, always, 0, always})
+        script.push_back(v);
+    std::vector<double> tabla;
+    for (int b = 0; b < 120; ++b) {
         MusicGenerator::renderBlock(meters);
-    for (double v : planted->level)
-        EXPECT_DOUBLE_EQ(v, 50.0 * 0.7 * 0.7);
+        tabla.push_back((*meters)[LevelMeters::tabla]);
+    }
+    ASSERT_GT(tabla[10], 0.0) << "the stroke was heard";
+    for (std::size_t b = 100; b < tabla.size(); ++b)
+        EXPECT_DOUBLE_EQ(tabla[b], 0.7 * tabla[b - 3]) << "block " << b;
+    EXPECT_GT(tabla.back(), 0.0);
 }
 
 TEST_F(MusicGeneratorTest, MetersAreNeverNegative)
@@ -252,15 +265,18 @@ TEST_F(MusicGeneratorTest, ScaleBeatAndRingSurviveAStopAndStart)
     for (int e = 0; e < 3; ++e)
         for (int k = 0; k < LevelMeters::count; ++k)
             EXPECT_EQ(after.meterRing[e][k], before.meterRing[e][k]);
-    EXPECT_EQ(meters, &after.meterRing[0]);
+    // Until a block is heard, readers see entry 0; the next block is written there.
+    ASSERT_NE(meters, nullptr);
+    expectSameMeters(*meters, after.meterRing[0], 0);
     MusicGenerator::renderBlock(meters);
-    EXPECT_EQ(meters, &after.meterRing[(before.ringIndex + 1) % 3]);
+    EXPECT_EQ(after.ringIndex, (before.ringIndex + 1) % 3);
+    expectSameMeters(*meters, after.meterRing[0], 1);
 }
 
 TEST_F(MusicGeneratorTest, RenderingAfterStopDoesNothing)
 {
     MusicGenerator::stop();
-    LevelMeters* before = meters;
+    const LevelMeters* before = meters;
     MusicGenerator::renderBlock(meters);
     EXPECT_EQ(meters, before);
 }

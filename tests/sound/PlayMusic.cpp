@@ -8,7 +8,7 @@
 int main(int argc, char** argv)
 {
     const int blocks = argc > 1 ? std::atoi(argv[1]) : 200;
-    LevelMeters* meters = nullptr;
+    const LevelMeters* meters = nullptr;
     MusicGenerator::start(meters);
     for (int played = 0; played < blocks;)
         played += MusicGenerator::renderDueBlocks(meters);

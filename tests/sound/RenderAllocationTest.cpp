@@ -63,7 +63,7 @@ TEST(RenderAllocation, RenderBlockAllocatesNothing)
     setRandomSource(lowDraws);
     MusicGenerator::setOutputFactory(
         []() -> std::unique_ptr<AudioOutput> { return std::make_unique<DiscardOutput>(); });
-    LevelMeters* meters = nullptr;
+    const LevelMeters* meters = nullptr;
     MusicGenerator::start(meters);
     // Warm up until every stroke has been decoded once (first strikes allocate).
     for (int b = 0; b < 400; ++b)

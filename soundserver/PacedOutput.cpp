@@ -1,4 +1,4 @@
-#include "sound/PacedOutput.h"
+#include "soundserver/PacedOutput.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,8 +2,8 @@
 // OutputPacer, waiting while the queue is full and asking for extra blocks when it runs
 // low. Subclasses say how full the queue is and how to wait.
 #pragma once
-#include "sound/AudioOutput.h"
-#include "sound/OutputPacer.h"
+#include "soundserver/AudioOutput.h"
+#include "soundserver/OutputPacer.h"
 
 class PacedOutput : public AudioOutput {
 public:

@@ -1,6 +1,8 @@
-// Where the music's stereo frames go. The program plays them on the sound device;
+// Where the music's stereo frames go. The program plays them through the sound server;
 // tests capture or discard them.
 #pragma once
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 class AudioOutput {
@@ -16,6 +18,15 @@ public:
         (void)maxBlocks;
         return 1;
     }
+    // The frame, counted from the first one handed over, that the listener hears at the
+    // steady time steadyNs (nanoseconds). Outputs without a queue are heard at once.
+    virtual double heardFrame(std::int64_t steadyNs)
+    {
+        (void)steadyNs;
+        return std::numeric_limits<double>::infinity();
+    }
+    // Sound off (true) or on; the music keeps its pace either way.
+    virtual void setSilenced(bool silenced) { (void)silenced; }
 };
 
 // Drops every frame at once: for tests and benchmarks that must not wait.

@@ -1,4 +1,4 @@
-#include "sound/OutputPacer.h"
+#include "soundserver/OutputPacer.h"
 
 #include <algorithm>
 #include <cmath>

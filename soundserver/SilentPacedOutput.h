@@ -1,16 +1,17 @@
 // An output that plays nothing but keeps the real-time pace, so the pictures move at
-// their normal speed when there is no sound: the --mute switch, and tests.
+// their normal speed with no sound at all: tests and benchmarks.
 #pragma once
 #include <chrono>
 #include <cstdint>
 
-#include "sound/PacedOutput.h"
+#include "soundserver/PacedOutput.h"
 
 /// Drops every frame; its queue drains at the sample rate on the steady clock.
 class SilentPacedOutput : public PacedOutput {
 public:
     explicit SilentPacedOutput(double sampleRate = 22050.0, int blockFrames = 1024);
     void tickFrame(const double frame[2]) override;
+    double heardFrame(std::int64_t steadyNs) override;
 
 protected:
     double queuedFrames() override;

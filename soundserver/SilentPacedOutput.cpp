@@ -1,9 +1,9 @@
 // Silent output paced by the steady clock.
-#include "sound/SilentPacedOutput.h"
+#include "soundserver/SilentPacedOutput.h"
 
 #include <algorithm>
 
-#include "sound/OutputLead.h"
+#include "soundserver/OutputLead.h"
 
 SilentPacedOutput::SilentPacedOutput(double sampleRate, int blockFrames)
     : PacedOutput(outputLeadPacer(sampleRate, blockFrames), outputMaxWaitSeconds)
@@ -26,4 +26,14 @@ double SilentPacedOutput::queuedFrames()
     // A queue that ran dry stays empty; the lost time is not made up.
     played_ = std::min(played_, static_cast<double>(written_));
     return written_ - played_;
+}
+
+double SilentPacedOutput::heardFrame(std::int64_t steadyNs)
+{
+    if (!running_)
+        return 0.0;
+    const double since =
+        (steadyNs - std::chrono::duration_cast<std::chrono::nanoseconds>(last_.time_since_epoch()).count()) *
+        1e-9;
+    return std::min(played_ + std::max(0.0, since) * pacer().sampleRate(), static_cast<double>(written_));
 }

@@ -2,7 +2,7 @@
 // out the longest frame stall measured on a software renderer (a few hundred ms), with
 // catch-up blocks refilling it long before it runs dry.
 #pragma once
-#include "sound/OutputPacer.h"
+#include "soundserver/OutputPacer.h"
 
 // 10 blocks of 1024 frames at 22050 Hz: 464 ms.
 constexpr int outputLeadBlocks = 10;

@@ -1,0 +1,291 @@
+#include "soundserver/SoundServer.h"
+
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/subscribe.h>
+#include <pulse/thread-mainloop.h>
+
+#include "soundserver/PlaybackStream.h"
+#include "soundserver/PlayClock.h"
+
+namespace {
+
+constexpr long tickNs = 10'000'000;
+// The connection outlives a playback by this much, so a new window's music finds it.
+constexpr std::int64_t lingerNs = 5'000'000'000;
+
+SoundServer* theServer = nullptr;
+
+void sayNoOutput(const std::string& reason)
+{
+    std::cerr << "Prismoth: no audio output could be opened (" << reason << "); running silently."
+              << std::endl;
+}
+
+void sayLost(const std::string& reason)
+{
+    std::cerr << "Prismoth: the audio output failed (" << reason << "); the music goes on silently."
+              << std::endl;
+}
+
+void sayBack()
+{
+    std::cerr << "Prismoth: the audio output is back; the music plays on." << std::endl;
+}
+
+}  // namespace
+
+SoundServer& SoundServer::instance()
+{
+    // Made on the first call, from the drawing thread; lives until shutdown().
+    if (!theServer) {
+        theServer = new SoundServer();
+        theServer->startThread();
+    }
+    return *theServer;
+}
+
+void SoundServer::shutdown()
+{
+    if (!theServer)
+        return;
+    // A loop that did not finish in time is left to itself, with what it holds.
+    if (theServer->stop())
+        delete theServer;
+    theServer = nullptr;
+}
+
+SoundServer::SoundServer() = default;
+
+SoundServer::~SoundServer()
+{
+    if (mainloop_)
+        pa_threaded_mainloop_free(mainloop_);
+    if (timerFd_ >= 0)
+        close(timerFd_);
+}
+
+bool SoundServer::startThread()
+{
+    mainloop_ = pa_threaded_mainloop_new();
+    timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (!mainloop_ || timerFd_ < 0) {
+        // Without a loop nothing plays or drains; the pacing's bounded wait keeps the
+        // picture going regardless.
+        std::cerr << "Prismoth: the sound thread could not be started; running silently." << std::endl;
+        return false;
+    }
+    const itimerspec every{{0, tickNs}, {0, tickNs}};
+    timerfd_settime(timerFd_, 0, &every, nullptr);
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
+    // Made before the thread runs, so no lock is needed.
+    timerEvent_ = api->io_new(
+        api, timerFd_, PA_IO_EVENT_INPUT,
+        [](pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
+            std::uint64_t expirations = 0;
+            if (read(fd, &expirations, sizeof expirations) < 0) {
+            }
+            static_cast<SoundServer*>(self)->tick();
+        },
+        this);
+    pa_threaded_mainloop_set_name(mainloop_, "prismoth-sound");
+    return pa_threaded_mainloop_start(mainloop_) == 0;
+}
+
+bool SoundServer::stop()
+{
+    if (!mainloop_ || quit_.exchange(true))
+        return true;
+    bool finished = false;
+    {
+        std::unique_lock<std::mutex> lock(finishedMutex_);
+        // The loop never blocks on the server, so this is quick; still, never wait long.
+        finished = finishedWake_.wait_for(lock, std::chrono::milliseconds(500), [&] { return finished_; });
+    }
+    if (!finished)
+        return false;
+    pa_threaded_mainloop_stop(mainloop_);
+    pa_threaded_mainloop_free(mainloop_);
+    mainloop_ = nullptr;
+    return true;
+}
+
+void SoundServer::attach(std::shared_ptr<PlaybackLink> link)
+{
+    std::lock_guard<std::mutex> lock(pendingMutex_);
+    pending_.push_back(std::move(link));
+}
+
+void SoundServer::tick()
+{
+    if (finished_)
+        return;
+    if (quit_.load()) {
+        finish();
+        return;
+    }
+    const std::int64_t now = steadyNowNs();
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        for (auto& link : pending_)
+            playbacks_.push_back(std::make_unique<PlaybackStream>(std::move(link)));
+        pending_.clear();
+    }
+
+    const bool wanted = std::any_of(playbacks_.begin(), playbacks_.end(),
+                                    [](const auto& p) { return p->wantsServer(); });
+    if (wanted)
+        unwantedSinceNs_ = now;
+    pa_context* ready = nullptr;
+    bool pending = false;
+    if (context_) {
+        const pa_context_state_t state = pa_context_get_state(context_);
+        if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
+            lose(now, pa_strerror(pa_context_errno(context_)));
+        } else if (state == PA_CONTEXT_READY) {
+            if (wanted || now - unwantedSinceNs_ < lingerNs)
+                ready = context_;
+            else
+                dropContext();  // nothing has wanted sound for a while: let the server go
+        } else if (now - connectStartNs_ > connectDeadlineNs) {
+            lose(now, "the sound server does not answer");
+        } else {
+            pending = !everPlayed_ && !lossSaid_;
+        }
+    } else if (wanted && now >= nextAttemptNs_) {
+        connect(now);
+        pending = context_ && !everPlayed_ && !lossSaid_;
+    }
+
+    std::string reason;
+    for (auto& playback : playbacks_) {
+        const PlaybackStream::Health health = playback->service(now, ready, pending, &reason);
+        if (health != PlaybackStream::Health::fine) {
+            // A stuck or failed stream means the server is not to be trusted: start over.
+            lose(now, health == PlaybackStream::Health::stalled ? "the sound server stopped taking sound"
+                                                                 : reason);
+            ready = nullptr;
+        } else if (playback->takeStarted()) {
+            everPlayed_ = true;
+            if (lossSaid_) {
+                lossSaid_ = false;
+                sayBack();
+            }
+        }
+    }
+    playbacks_.erase(std::remove_if(playbacks_.begin(), playbacks_.end(),
+                                    [](const auto& p) { return p->finished(); }),
+                     playbacks_.end());
+}
+
+void SoundServer::connect(std::int64_t now)
+{
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Prismoth");
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "io.github.prismoth.Prismoth");
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "prismoth");
+    context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(mainloop_), "Prismoth", properties);
+    pa_proplist_free(properties);
+    connectStartNs_ = now;
+    if (!context_) {
+        lose(now, "no sound server client");
+        return;
+    }
+    pa_context_set_state_callback(
+        context_,
+        [](pa_context* context, void* self) {
+            if (pa_context_get_state(context) != PA_CONTEXT_READY)
+                return;
+            auto* server = static_cast<SoundServer*>(self);
+            // Told when the default output changes, so the music follows it.
+            pa_context_set_subscribe_callback(
+                context,
+                [](pa_context*, pa_subscription_event_type_t type, std::uint32_t, void* self) {
+                    if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == PA_SUBSCRIPTION_EVENT_SERVER)
+                        static_cast<SoundServer*>(self)->requestServerInfo();
+                },
+                self);
+            if (pa_operation* op = pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr))
+                pa_operation_unref(op);
+            server->requestServerInfo();
+        },
+        this);
+    // Desktop sessions start their server themselves; spawning one here would stall.
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        lose(now, pa_strerror(pa_context_errno(context_)));
+}
+
+void SoundServer::requestServerInfo()
+{
+    if (!context_)
+        return;
+    pa_operation* op = pa_context_get_server_info(
+        context_,
+        [](pa_context*, const pa_server_info* info, void* self) {
+            if (info && info->default_sink_name)
+                static_cast<SoundServer*>(self)->defaultSinkIs(info->default_sink_name);
+        },
+        this);
+    if (op)
+        pa_operation_unref(op);
+}
+
+void SoundServer::defaultSinkIs(const char* name)
+{
+    defaultSink_ = name;
+    for (auto& playback : playbacks_)
+        playback->followDefault(context_, defaultSink_);
+}
+
+void SoundServer::lose(std::int64_t now, const std::string& reason)
+{
+    for (auto& playback : playbacks_)
+        playback->dropStream();
+    dropContext();
+    nextAttemptNs_ = now + retryIntervalNs;
+    if (!lossSaid_) {
+        lossSaid_ = true;
+        if (everPlayed_)
+            sayLost(reason.empty() ? "stream error" : reason);
+        else
+            sayNoOutput(reason.empty() ? "no sound server" : reason);
+    }
+}
+
+void SoundServer::dropContext()
+{
+    if (!context_)
+        return;
+    // Never waits: the socket is closed here, whatever the server is doing.
+    pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+    context_ = nullptr;
+    defaultSink_.clear();
+}
+
+void SoundServer::finish()
+{
+    for (auto& playback : playbacks_)
+        playback->dropStream();
+    playbacks_.clear();
+    dropContext();
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
+    if (timerEvent_) {
+        api->io_free(timerEvent_);
+        timerEvent_ = nullptr;
+    }
+    api->quit(api, 0);
+    std::lock_guard<std::mutex> lock(finishedMutex_);
+    finished_ = true;
+    finishedWake_.notify_all();
+}

@@ -1,0 +1,78 @@
+// The one connection of the process to the desktop's sound server (PulseAudio, or
+// PipeWire speaking its protocol), on libpulse's threaded mainloop. Every call into
+// libpulse happens on that loop's thread, driven by a 10 ms tick: it connects when a
+// playback wants sound, gives a server that does not answer 1.5 s, tries again every
+// 2 s, follows the default output, feeds the streams, and drains the music on the
+// steady clock while there is no stream. Other threads only hand it links and flags.
+// One line on stderr says when the sound is lost, one when it is back, once per run.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct PlaybackLink;
+class PlaybackStream;
+struct pa_context;
+struct pa_threaded_mainloop;
+struct pa_io_event;
+
+class SoundServer {
+public:
+    // The process's connection; its thread starts with the first call.
+    static SoundServer& instance();
+    // Closes streams and connection and stops the thread, waiting a short bound at most;
+    // the next instance() connects afresh.
+    static void shutdown();
+
+    // Any thread: plays (or drains) the link's ring until the link is no longer wanted.
+    void attach(std::shared_ptr<PlaybackLink> link);
+
+    // How long a server may take to answer, and the pause between tries.
+    static constexpr std::int64_t connectDeadlineNs = 1'500'000'000;
+    static constexpr std::int64_t retryIntervalNs = 2'000'000'000;
+
+    SoundServer(const SoundServer&) = delete;
+    SoundServer& operator=(const SoundServer&) = delete;
+
+private:
+    SoundServer();
+    ~SoundServer();
+    bool startThread();
+    // True when the thread finished within the bound.
+    bool stop();
+
+    // The server thread's side.
+    void tick();
+    void connect(std::int64_t now);
+    void lose(std::int64_t now, const std::string& reason);
+    void dropContext();
+    void requestServerInfo();
+    void defaultSinkIs(const char* name);
+    void finish();
+
+    pa_threaded_mainloop* mainloop_ = nullptr;
+    pa_io_event* timerEvent_ = nullptr;
+    int timerFd_ = -1;
+
+    std::mutex pendingMutex_;
+    std::vector<std::shared_ptr<PlaybackLink>> pending_;
+
+    std::atomic<bool> quit_{false};
+    std::mutex finishedMutex_;
+    std::condition_variable finishedWake_;
+    bool finished_ = false;
+
+    // Owned by the server thread.
+    std::vector<std::unique_ptr<PlaybackStream>> playbacks_;
+    pa_context* context_ = nullptr;
+    std::int64_t connectStartNs_ = 0;
+    std::int64_t unwantedSinceNs_ = 0;
+    std::int64_t nextAttemptNs_ = 0;
+    bool everPlayed_ = false;
+    bool lossSaid_ = false;
+    std::string defaultSink_;
+};
