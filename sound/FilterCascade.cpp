@@ -27,7 +27,6 @@ FilterCascade& FilterCascade::append(bool high, int order, double cutoffHz, doub
         const double b0 = (high ? (1.0 + c) : (1.0 - c)) / 2.0;
         const double b1 = high ? -(1.0 + c) : (1.0 - c);
         stk::BiQuad& s = sections_[count_++];
-        s.ignoreSampleRateChange();
         s.setCoefficients(b0 / a0, b1 / a0, b0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0, true);
     }
     return *this;

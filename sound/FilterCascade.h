@@ -10,7 +10,12 @@ class FilterCascade {
 public:
     static constexpr int maxSections = 8;
 
-    FilterCascade() = default;
+    // Coefficients come from the given rate, never from STK's global one.
+    FilterCascade()
+    {
+        for (stk::BiQuad& s : sections_)
+            s.ignoreSampleRateChange();
+    }
     FilterCascade(const FilterCascade&) = delete;
     FilterCascade& operator=(const FilterCascade&) = delete;
 

@@ -1,6 +1,7 @@
 // How far our own music drives each of the five meters: the per-block values of
 // renderBlock over 8 seeds x 5 minutes, measured with
 //     build/bench/sound/sound_meter_ranges 5 8
+// (the music is not exactly repeatable; runs differ by up to about 10 %).
 // Other music heard in listen mode is scaled into these ranges, so the swarm moves
 // with the same character whatever plays.
 #pragma once
