@@ -1,6 +1,7 @@
-// renderBlock allocates nothing: every allocation in this program is counted while a
-// flag is up.
+// The audio paths allocate nothing: renderBlock, and the listen analyser's process. Every
+// allocation in this program is counted while a flag is up.
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Random.h"
+#include "sound/ListenAnalyser.h"
 #include "sound/MusicGenerator.h"
 
 namespace {
@@ -79,6 +81,32 @@ TEST(RenderAllocation, RenderBlockAllocatesNothing)
     MusicGenerator::setOutputFactory(nullptr);
     setRandomSource(nullptr);
     EXPECT_GT(MusicGenerator::state().lastBeat.beats, 20);
+    EXPECT_EQ(allocations.load(), 0);
+}
+
+// The capture's thread hands fragments of any length; none of them may allocate,
+// including the readings handed on to the sink.
+TEST(RenderAllocation, ListenAnalyserAllocatesNothing)
+{
+    long readings = 0;
+    double sum = 0.0;
+    ListenAnalyser analyser([&](const ListenReading& r) {
+        ++readings;
+        for (double v : r.meters.level)
+            sum += v;
+    });
+    float fragment[700];
+    for (int i = 0; i < 700; ++i)
+        fragment[i] = static_cast<float>(0.4 * std::sin(0.05 * i) + (i % 97 == 0 ? 0.5 : 0.0));
+    counting = true;
+    int* volatile probe = new int(1);  // the counter is live
+    delete probe;
+    ASSERT_EQ(allocations.exchange(0), 1);
+    for (int f = 0; f < 200; ++f)
+        analyser.process(fragment, static_cast<std::size_t>(1 + f * 37 % 700));
+    counting = false;
+    EXPECT_GT(readings, 100);
+    EXPECT_GT(sum, 0.0);
     EXPECT_EQ(allocations.load(), 0);
 }
 
