@@ -82,13 +82,13 @@ int main(int argc, char** argv)
         seedRandom(static_cast<unsigned>(seed * 67 % 256));
         MusicGenerator::resetState();
         startListening();
-        LevelMeters* meters = nullptr;
+        const LevelMeters* meters = nullptr;
         MusicGenerator::start(meters);
         for (int b = 0; b < blocksPerSeed; ++b) {
-            LevelMeters* written = meters;
+            // Heard at once through this output: the block just rendered.
             MusicGenerator::renderBlock(meters);
             for (int k = 0; k < LevelMeters::count; ++k)
-                values[k].push_back((*written)[k]);
+                values[k].push_back((*meters)[k]);
         }
         MusicGenerator::stop();
     }
