@@ -99,6 +99,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             line.mute = true;
         } else if (is(arg, "--sound")) {
             line.sound = true;
+        } else if (isEither(arg, "--listen")) {
+            line.listen = true;
         } else if (isEither(arg, "--root")) {
             line.root = true;
         } else if (isEither(arg, "--window-id")) {
@@ -141,12 +143,13 @@ bool screenSaverWindow(const CommandLine& line, const char* daemonWindow, unsign
 
 const char* usageText()
 {
-    return "Usage: prismoth [--windowed] [--mute] [--passes N]\n"
-           "       prismoth --root | --window-id ID [--sound] [--passes N]\n"
+    return "Usage: prismoth [--windowed] [--mute] [--listen] [--passes N]\n"
+           "       prismoth --root | --window-id ID [--sound] [--listen] [--passes N]\n"
            "A kaleidoscope that makes its own music.\n"
            "\n"
            "  --windowed        start in a window instead of full screen\n"
-           "  --mute            play no sound (the pictures keep their pace)\n"
+           "  --mute            start with the sound off (the pictures keep their pace)\n"
+           "  --listen          move with whatever the desktop plays instead of our music\n"
            "  --passes N        start with N drawing passes, 1 to 10\n"
            "  --root            screen saver: draw into the window in XSCREENSAVER_WINDOW,\n"
            "                    or into the root window\n"
@@ -157,7 +160,8 @@ const char* usageText()
            "\n"
            "Keys: Escape quit, F1 full screen or window, P save a snapshot (PNG in the\n"
            "working directory), T statistics, M mirrors, 0-9 one to ten passes,\n"
-           "Left/Right feedback scale, Up spin, Down respawn, G reflection glide.\n"
+           "Left/Right feedback scale, Up spin, Down respawn, G reflection glide,\n"
+           "S sound off or on, L listen to the desktop's sound or play our music.\n"
            "Mouse: across sets the number of reflections, down kicks the rotation.\n"
            "As a screen saver it takes no keys and no pointer; SIGTERM or the end of its\n"
            "window ends it.\n"

@@ -30,6 +30,7 @@ int main(int argc, char** argv)
     }
     if (line.passes)
         startPasses = line.passes;
+    Kaleidoscope::listenFromStart(line.listen);
     if (line.screenSaver()) {
         unsigned long window = 0;
         std::string error;

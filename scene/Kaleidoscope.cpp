@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <vector>
 
@@ -14,6 +15,13 @@
 #include "scene/ButtonSwarm.h"
 #include "scene/FrameClock.h"
 #include "sound/MusicGenerator.h"
+#include "soundserver/PlayClock.h"
+
+namespace {
+
+bool listenMode = false;
+
+}  // namespace
 
 std::unique_ptr<WedgeContent> defaultContent(SceneState& scene)
 {
@@ -62,12 +70,18 @@ Kaleidoscope::Kaleidoscope(int width, int height, WedgeContentFactory makeConten
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    MusicGenerator::start(levelMeters);
+    if (listenMode) {
+        listenMode = false;
+        setListening(true);
+    } else {
+        MusicGenerator::start(levelMeters);
+    }
     startClock();
 }
 
 Kaleidoscope::~Kaleidoscope()
 {
+    listen_.reset();
     MusicGenerator::stop();
     swarm.reset();
     // Tests and mode switches build many scenes in one context; do not leave textures behind.
@@ -127,7 +141,16 @@ void Kaleidoscope::update()
         if (drawn < 0.25)
             presentSeconds_ += 0.2 * (drawn - presentSeconds_);
     }
-    MusicGenerator::renderDueBlocks(levelMeters, presentSeconds_);
+    if (listen_) {
+        // Nothing of ours to render: the silent clock keeps the block rate.
+        const double none[2] = {0.0, 0.0};
+        const int due = listenClock_->blocksDue(1);
+        for (int i = 0; i < due * MusicGenerator::blockFrames; ++i)
+            listenClock_->tickFrame(none);
+        levelMeters = listen_->at(steadyNowNs() + static_cast<std::int64_t>(presentSeconds_ * 1e9));
+    } else {
+        MusicGenerator::renderDueBlocks(levelMeters, presentSeconds_);
+    }
     lastMusicStep_ = Clock::now();
     swarm->update();
 }
@@ -239,10 +262,46 @@ void Kaleidoscope::drawWedges(bool isFinal, int pass)
 
 void Kaleidoscope::keyDown(int key)
 {
-    if (key >= '0' && key <= '9')
+    if (key >= '0' && key <= '9') {
         passes = key - '0' + 1;
-    else if (key == 'M')
+    } else if (key == 'M') {
         mirrorsOff = !mirrorsOff;
-    else
+    } else if (key == 'L') {
+        setListening(!listenMode);
+    } else if (key == 'S') {
+        const bool on = !MusicGenerator::soundOn();
+        MusicGenerator::setSoundOn(on);
+        std::fprintf(stderr, on ? "Prismoth: sound on.\n" : "Prismoth: sound off; the music plays on silently.\n");
+    } else {
         swarm->handleKey(key);
+    }
+}
+
+void Kaleidoscope::setListening(bool on)
+{
+    if (on == listenMode)
+        return;
+    listenMode = on;
+    if (on) {
+        // Our music rests, keeping its state, as across a switch of windows.
+        MusicGenerator::stop();
+        listenClock_ = std::make_unique<SilentPacedOutput>();
+        listen_ = std::make_unique<ListenMeters>();
+        levelMeters = listen_->at(steadyNowNs());
+    } else {
+        listen_.reset();
+        listenClock_.reset();
+        std::fprintf(stderr, "Prismoth: playing our own music again.\n");
+        MusicGenerator::start(levelMeters);
+    }
+}
+
+bool Kaleidoscope::listening()
+{
+    return listenMode;
+}
+
+void Kaleidoscope::listenFromStart(bool on)
+{
+    listenMode = on;
 }

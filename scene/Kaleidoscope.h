@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "scene/SceneState.h"
+#include "sound/ListenMeters.h"
+#include "soundserver/SilentPacedOutput.h"
 #include "scene/WedgeContent.h"
 #include "scene/WedgeGeometry.h"
 
@@ -41,8 +43,15 @@ public:
     void update();
     // One pass of every wedge copy.
     void drawWedges(bool isFinal, int pass);
-    // Digits set the passes, M the mirrors; the rest goes to the content.
+    // Digits set the passes, M the mirrors, L switches between our music and listening,
+    // S switches the music's sound; the rest goes to the content.
     void keyDown(int key);
+    // Listening to whatever the desktop plays instead of making music: now, and for every
+    // later scene. While listening our music rests, silent; it goes on from its state.
+    void setListening(bool on);
+    static bool listening();
+    // Whether the next scene starts listening.
+    static void listenFromStart(bool on);
     // Asks for the picture as a PNG file in the working directory. The file is written
     // from the next complete frame, just before it is shown.
     void saveSnapshot();
@@ -64,5 +73,9 @@ private:
     // the screen, smoothed.
     std::chrono::steady_clock::time_point lastMusicStep_{};
     double presentSeconds_ = 0.0;
+    // While listening: the meters from the capture, and a silent clock that keeps the
+    // frames at the block rate.
+    std::unique_ptr<ListenMeters> listen_;
+    std::unique_ptr<SilentPacedOutput> listenClock_;
     void drawContent(int pass);
 };

@@ -13,6 +13,7 @@
 #include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 
+#include "soundserver/CaptureStream.h"
 #include "soundserver/PlaybackStream.h"
 #include "soundserver/PlayClock.h"
 
@@ -39,6 +40,17 @@ void sayLost(const std::string& reason)
 void sayBack()
 {
     std::cerr << "Prismoth: the audio output is back; the music plays on." << std::endl;
+}
+
+void sayListenLost(const std::string& reason)
+{
+    std::cerr << "Prismoth: nothing to listen to (" << reason
+              << "); the buttons rest until the sound server answers." << std::endl;
+}
+
+void sayListening(const std::string& what)
+{
+    std::cerr << "Prismoth: listening to " << what << "." << std::endl;
 }
 
 }  // namespace
@@ -124,6 +136,12 @@ void SoundServer::attach(std::shared_ptr<PlaybackLink> link)
     pending_.push_back(std::move(link));
 }
 
+void SoundServer::attach(std::shared_ptr<CaptureLink> link)
+{
+    std::lock_guard<std::mutex> lock(pendingMutex_);
+    pendingCaptures_.push_back(std::move(link));
+}
+
 void SoundServer::tick()
 {
     if (finished_)
@@ -138,10 +156,14 @@ void SoundServer::tick()
         for (auto& link : pending_)
             playbacks_.push_back(std::make_unique<PlaybackStream>(std::move(link)));
         pending_.clear();
+        for (auto& link : pendingCaptures_)
+            captures_.push_back(std::make_unique<CaptureStream>(std::move(link)));
+        pendingCaptures_.clear();
     }
 
     const bool wanted = std::any_of(playbacks_.begin(), playbacks_.end(),
-                                    [](const auto& p) { return p->wantsServer(); });
+                                    [](const auto& p) { return p->wantsServer(); }) ||
+                        std::any_of(captures_.begin(), captures_.end(), [](const auto& c) { return c->wanted(); });
     if (wanted)
         unwantedSinceNs_ = now;
     pa_context* ready = nullptr;
@@ -184,6 +206,26 @@ void SoundServer::tick()
     playbacks_.erase(std::remove_if(playbacks_.begin(), playbacks_.end(),
                                     [](const auto& p) { return p->finished(); }),
                      playbacks_.end());
+    serviceCaptures(now, ready);
+}
+
+void SoundServer::serviceCaptures(std::int64_t now, pa_context* ready)
+{
+    std::string reason;
+    for (auto& capture : captures_) {
+        const CaptureStream::Health health =
+            capture->service(now, ready, defaultMonitor_, sinkLatencyUsec_, &reason);
+        if (health != CaptureStream::Health::fine) {
+            lose(now, health == CaptureStream::Health::stalled ? "the sound server does not answer" : reason);
+            ready = nullptr;
+        } else if (capture->takeStarted()) {
+            listenLossSaid_ = false;
+            sayListening(listenedTo_.empty() ? defaultMonitor_ : listenedTo_);
+        }
+    }
+    captures_.erase(std::remove_if(captures_.begin(), captures_.end(),
+                                   [](const auto& c) { return c->finished(); }),
+                    captures_.end());
 }
 
 void SoundServer::connect(std::int64_t now)
@@ -243,15 +285,45 @@ void SoundServer::defaultSinkIs(const char* name)
     defaultSink_ = name;
     for (auto& playback : playbacks_)
         playback->followDefault(context_, defaultSink_);
+    // Its monitor is what listening hears: never a microphone.
+    pa_operation* op = pa_context_get_sink_info_by_name(
+        context_, name,
+        [](pa_context*, const pa_sink_info* info, int eol, void* self) {
+            if (eol == 0 && info)
+                static_cast<SoundServer*>(self)->sinkDescribed(info->name, info->monitor_source_name,
+                                                               info->description,
+                                                               static_cast<double>(info->latency));
+        },
+        this);
+    if (op)
+        pa_operation_unref(op);
+}
+
+void SoundServer::sinkDescribed(const char* name, const char* monitor, const char* description,
+                                double latencyUsec)
+{
+    if (!name || defaultSink_ != name || !monitor)
+        return;
+    defaultMonitor_ = monitor;
+    listenedTo_ = description ? description : monitor;
+    sinkLatencyUsec_ = latencyUsec;
 }
 
 void SoundServer::lose(std::int64_t now, const std::string& reason)
 {
     for (auto& playback : playbacks_)
         playback->dropStream();
+    for (auto& capture : captures_)
+        capture->dropStream();
     dropContext();
     nextAttemptNs_ = now + retryIntervalNs;
-    if (!lossSaid_) {
+    const bool listening = std::any_of(captures_.begin(), captures_.end(), [](const auto& c) { return c->wanted(); });
+    if (listening && !listenLossSaid_) {
+        listenLossSaid_ = true;
+        sayListenLost(reason.empty() ? "no sound server" : reason);
+    }
+    const bool playing = std::any_of(playbacks_.begin(), playbacks_.end(), [](const auto& p) { return p->wantsServer(); });
+    if (playing && !lossSaid_) {
         lossSaid_ = true;
         if (everPlayed_)
             sayLost(reason.empty() ? "stream error" : reason);
@@ -271,6 +343,7 @@ void SoundServer::dropContext()
     pa_context_unref(context_);
     context_ = nullptr;
     defaultSink_.clear();
+    defaultMonitor_.clear();
 }
 
 void SoundServer::finish()
@@ -278,6 +351,7 @@ void SoundServer::finish()
     for (auto& playback : playbacks_)
         playback->dropStream();
     playbacks_.clear();
+    captures_.clear();
     dropContext();
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
     if (timerEvent_) {

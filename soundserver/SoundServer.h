@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+struct CaptureLink;
 struct PlaybackLink;
+class CaptureStream;
 class PlaybackStream;
 struct pa_context;
 struct pa_threaded_mainloop;
@@ -30,6 +32,9 @@ public:
 
     // Any thread: plays (or drains) the link's ring until the link is no longer wanted.
     void attach(std::shared_ptr<PlaybackLink> link);
+    // Any thread: captures what the default output plays until the link is no longer
+    // wanted.
+    void attach(std::shared_ptr<CaptureLink> link);
 
     // How long a server may take to answer, and the pause between tries.
     static constexpr std::int64_t connectDeadlineNs = 1'500'000'000;
@@ -52,6 +57,8 @@ private:
     void dropContext();
     void requestServerInfo();
     void defaultSinkIs(const char* name);
+    void sinkDescribed(const char* name, const char* monitor, const char* description, double latencyUsec);
+    void serviceCaptures(std::int64_t now, pa_context* ready);
     void finish();
 
     pa_threaded_mainloop* mainloop_ = nullptr;
@@ -60,6 +67,7 @@ private:
 
     std::mutex pendingMutex_;
     std::vector<std::shared_ptr<PlaybackLink>> pending_;
+    std::vector<std::shared_ptr<CaptureLink>> pendingCaptures_;
 
     std::atomic<bool> quit_{false};
     std::mutex finishedMutex_;
@@ -68,6 +76,7 @@ private:
 
     // Owned by the server thread.
     std::vector<std::unique_ptr<PlaybackStream>> playbacks_;
+    std::vector<std::unique_ptr<CaptureStream>> captures_;
     pa_context* context_ = nullptr;
     std::int64_t connectStartNs_ = 0;
     std::int64_t unwantedSinceNs_ = 0;
@@ -75,4 +84,8 @@ private:
     bool everPlayed_ = false;
     bool lossSaid_ = false;
     std::string defaultSink_;
+    std::string defaultMonitor_;
+    std::string listenedTo_;  // the default output's description
+    double sinkLatencyUsec_ = 0.0;
+    bool listenLossSaid_ = false;
 };
