@@ -41,6 +41,24 @@ void removeMovingAverage(std::vector<double>& v, std::size_t width)
     }
 }
 
+namespace {
+
+// Autocorrelation of v at lags 0..maxLag, normalised to 1 at lag 0.
+std::vector<double> autocorrelation(const std::vector<double>& v, std::size_t maxLag)
+{
+    std::vector<double> r(maxLag + 1, 0.0);
+    for (std::size_t k = 0; k <= maxLag && k < v.size(); ++k)
+        for (std::size_t i = 0; i + k < v.size(); ++i)
+            r[k] += v[i] * v[i + k];
+    const double zero = r[0];
+    if (zero > 0)
+        for (double& x : r)
+            x /= zero;
+    return r;
+}
+
+}  // namespace
+
 Peak crossCorrelate(const std::vector<double>& a, const std::vector<double>& b, int maxLag)
 {
     const auto n = static_cast<long>(std::min(a.size(), b.size()));
@@ -75,6 +93,12 @@ Peak crossCorrelate(const std::vector<double>& a, const std::vector<double>& b, 
     std::nth_element(magnitudes.begin(), magnitudes.begin() + magnitudes.size() / 2, magnitudes.end());
     const double median = magnitudes[magnitudes.size() / 2];
     peak.contrast = median > 0 ? std::abs(peak.r) / median : 0.0;
+    const std::size_t reach = 300;
+    const std::vector<double> ra = autocorrelation(a, reach), rb = autocorrelation(b, reach);
+    double sum = ra[0] * rb[0];
+    for (std::size_t k = 1; k <= reach; ++k)
+        sum += 2 * ra[k] * rb[k];
+    peak.chance = std::sqrt(std::max(0.0, sum) / static_cast<double>(n));
     return peak;
 }
 

@@ -19,10 +19,13 @@ struct Peak {
     double lag = 0;        // in grid steps, refined between steps; b[i + lag] matches a[i]
     double r = 0;          // signed correlation at the peak
     double contrast = 0;   // |r| at the peak over the median |r| of all lags
+    double chance = 0;     // spread of r between unrelated series like these
 };
 
 // Normalised cross-correlation of a[i] with b[i + k] for |k| <= maxLag, each lag over the
-// points both series share; the peak is the lag of the largest |r|.
+// points both series share; the peak is the lag of the largest |r|. Series that change
+// slowly correlate strongly by chance, so the chance spread comes from both series'
+// autocorrelations (Bartlett's formula, out to 3 s).
 Peak crossCorrelate(const std::vector<double>& a, const std::vector<double>& b, int maxLag);
 
 }  // namespace av

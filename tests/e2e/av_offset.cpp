@@ -2,9 +2,13 @@
 // the default sink's monitor, grabs a patch of the screen many times a second, and finds
 // the lag at which the picture's brightness and colour best follow the sound's envelope.
 // Prints picture_lead_ms (positive: the picture is ahead of the sound), the correlation
-// peak and its contrast over the other lags; exits 1 when the contrast is under the
-// minimum (the picture ignores the sound), 2 on a usage or set-up error.
+// peak, its contrast (over the median of all lags) and its significance (over the spread
+// of r between unrelated series as smooth as these). A picture that ignores the sound
+// still reaches a contrast of 4-6 by chance over 301 lags, but a significance of only
+// 2-3; so exits 1 when the contrast is under 3 or the significance under 4, 2 on a usage
+// or set-up error.
 // Usage: av_offset [--seconds S] [--window ID] [--rect X,Y,W,H] [--min-contrast C]
+//                  [--min-significance Z]
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -32,6 +36,7 @@ struct Options {
     Window window = 0;
     int x = 0, y = 0, w = 0, h = 0;
     double minContrast = 3;
+    double minSignificance = 4;
 };
 
 bool parse(int argc, char** argv, Options& o)
@@ -48,6 +53,8 @@ bool parse(int argc, char** argv, Options& o)
                 return false;
         } else if (!std::strcmp(argv[i], "--min-contrast") && more) {
             o.minContrast = std::atof(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--min-significance") && more) {
+            o.minSignificance = std::atof(argv[++i]);
         } else {
             return false;
         }
@@ -75,6 +82,11 @@ void envelope(const MonitorCapture::Take& take, std::vector<double>& t, std::vec
     }
 }
 
+double significance(const av::Peak& p)
+{
+    return p.chance > 0 ? std::abs(p.r) / p.chance : 0.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -82,7 +94,7 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: av_offset [--seconds S>=4] [--window ID] [--rect X,Y,W,H] "
-                             "[--min-contrast C]\n");
+                             "[--min-contrast C] [--min-significance Z]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -127,6 +139,10 @@ int main(int argc, char** argv)
 
     std::printf("patch %s\n", patch.describe().c_str());
     std::printf("grabs_per_s %.1f\n", static_cast<double>(grabs.size()) / options.seconds);
+    int changes = 0;
+    for (std::size_t i = 1; i < grabs.size(); ++i)
+        changes += grabs[i] != grabs[i - 1];
+    std::printf("picture_changes_per_s %.1f\n", changes / options.seconds);
     std::printf("grab_ms mean %.2f worst %.1f\n", 1000 * grabBusy / std::max<std::size_t>(1, grabs.size()),
                 1000 * worstGrab);
     std::printf("sound_seconds %.2f chunks %ld\n",
@@ -152,8 +168,8 @@ int main(int argc, char** argv)
         level = std::max(level, l);
     std::printf("sound_peak %.3f\n", level);
 
-    // Each feature follows other voices (size, tint, glow); the one that follows the
-    // envelope best carries the figure.
+    // Each feature follows other voices (size, tint, glow); the one that stands out most
+    // above chance carries the figure.
     av::Peak best;
     int bestFeature = -1;
     for (int k = 0; k < ScreenPatch::featureCount; ++k) {
@@ -163,9 +179,9 @@ int main(int argc, char** argv)
         std::vector<double> seen = av::onGrid(grabTimes, values, start, step, n);
         av::removeMovingAverage(seen, detrendPoints);
         const av::Peak p = av::crossCorrelate(seen, heard, maxLagSteps);
-        std::printf("feature %-5s lead_ms %+7.1f r %+.3f contrast %.1f\n", ScreenPatch::name(k),
-                    p.lag * step * 1000, p.r, p.contrast);
-        if (bestFeature < 0 || std::abs(p.r) > std::abs(best.r)) {
+        std::printf("feature %-5s lead_ms %+7.1f r %+.3f contrast %.1f chance_r %.3f\n",
+                    ScreenPatch::name(k), p.lag * step * 1000, p.r, p.contrast, p.chance);
+        if (bestFeature < 0 || significance(p) > significance(best)) {
             best = p;
             bestFeature = k;
         }
@@ -174,8 +190,10 @@ int main(int argc, char** argv)
     std::printf("picture_lead_ms %+.0f\n", best.lag * step * 1000);
     std::printf("peak %.3f\n", std::abs(best.r));
     std::printf("contrast %.1f\n", best.contrast);
-    if (best.contrast < options.minContrast) {
-        std::printf("the picture does not follow the sound (contrast under %.1f)\n", options.minContrast);
+    std::printf("significance %.1f\n", significance(best));
+    if (best.contrast < options.minContrast || significance(best) < options.minSignificance) {
+        std::printf("the picture does not follow the sound (contrast under %.1f or significance "
+                    "under %.1f)\n", options.minContrast, options.minSignificance);
         return 1;
     }
     return 0;
