@@ -42,8 +42,9 @@ fail() {
 }
 
 # Starts a virtual X display of its own, on the first free display number; arguments go
-# to the server.
+# to the server. A check may start one after another, so the last one's number goes first.
 start_display() {
+    rm -f "$WORK/display"
     Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp "$@" 3>"$WORK/display" \
         >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
