@@ -9,8 +9,15 @@ SCREEN_H=768
 WORK=$(mktemp -d)
 XVFB_PID=
 APP_PID=
+# Other programs a check starts in the background, stopped before the servers.
+HELPER_PIDS=()
 
 cleanup() {
+    local pid
+    for pid in "${HELPER_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
         kill "$APP_PID" 2>/dev/null || true
         sleep 0.5
@@ -35,8 +42,9 @@ fail() {
 }
 
 # Starts a virtual X display of its own, on the first free display number; arguments go
-# to the server.
+# to the server. A check may start one after another, so the last one's number goes first.
 start_display() {
+    rm -f "$WORK/display"
     Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp "$@" 3>"$WORK/display" \
         >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
@@ -48,9 +56,10 @@ start_display() {
     export DISPLAY=":$(head -1 "$WORK/display")"
 }
 
-# Starts the program in the work directory and waits for its window.
+# Starts the program in the work directory, with any arguments given, and waits for its
+# window.
 start_prismoth() {
-    (cd "$WORK" && exec "$PRISMOTH") >"$WORK/prismoth.log" 2>&1 &
+    (cd "$WORK" && exec "$PRISMOTH" "$@") >"$WORK/prismoth.log" 2>&1 &
     APP_PID=$!
     wait_window "$SCREEN_W" "$SCREEN_H" || fail "no full-screen window appeared"
     wait_picture || fail "nothing drawn in the full-screen window"

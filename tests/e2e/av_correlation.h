@@ -1,0 +1,31 @@
+// The arithmetic of the picture-against-sound measurement: series on one even grid, slow
+// drifts taken out, and the normalised cross-correlation with its peak. Standard library
+// only.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace av {
+
+// Values v at increasing times t, interpolated linearly at start + i * step, i < n.
+std::vector<double> onGrid(const std::vector<double>& t, const std::vector<double>& v,
+                           double start, double step, std::size_t n);
+
+// Subtracts the centred moving average over `width` points (fewer at the ends).
+void removeMovingAverage(std::vector<double>& v, std::size_t width);
+
+struct Peak {
+    double lag = 0;        // in grid steps, refined between steps; b[i + lag] matches a[i]
+    double r = 0;          // signed correlation at the peak
+    double contrast = 0;   // |r| at the peak over the median |r| of all lags
+    double chance = 0;     // spread of r between unrelated series like these
+};
+
+// Normalised cross-correlation of a[i] with b[i + k] for |k| <= maxLag, each lag over the
+// points both series share; the peak is the lag of the largest |r|. Series that change
+// slowly correlate strongly by chance, so the chance spread comes from both series'
+// autocorrelations (Bartlett's formula, out to 3 s).
+Peak crossCorrelate(const std::vector<double>& a, const std::vector<double>& b, int maxLag);
+
+}  // namespace av

@@ -1,0 +1,200 @@
+// Measures from outside how far the picture on screen is from the sound heard: records
+// the default sink's monitor, grabs a patch of the screen many times a second, and finds
+// the lag at which the picture's brightness and colour best follow the sound's envelope.
+// Prints picture_lead_ms (positive: the picture is ahead of the sound), the correlation
+// peak, its contrast (over the median of all lags) and its significance (over the spread
+// of r between unrelated series as smooth as these). A picture that ignores the sound
+// still reaches a contrast of 4-6 by chance over 301 lags, but a significance of only
+// 2-3; so exits 1 when the contrast is under 3 or the significance under 4, 2 on a usage
+// or set-up error.
+// Usage: av_offset [--seconds S] [--window ID] [--rect X,Y,W,H] [--min-contrast C]
+//                  [--min-significance Z]
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "av_correlation.h"
+#include "monitor_capture.h"
+#include "screen_patch.h"
+
+namespace {
+
+constexpr double step = 0.010;         // the common grid
+constexpr std::size_t detrendPoints = 101;  // about 1 s
+constexpr int maxLagSteps = 150;       // +-1.5 s
+constexpr double minGrabInterval = 0.008;  // at most ~125 grabs per second
+
+struct Options {
+    double seconds = 20;
+    Window window = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    double minContrast = 3;
+    double minSignificance = 4;
+};
+
+bool parse(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const bool more = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--seconds") && more) {
+            o.seconds = std::atof(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--window") && more) {
+            o.window = std::strtoul(argv[++i], nullptr, 0);
+        } else if (!std::strcmp(argv[i], "--rect") && more) {
+            if (std::sscanf(argv[++i], "%d,%d,%d,%d", &o.x, &o.y, &o.w, &o.h) != 4 || o.w <= 0 ||
+                o.h <= 0)
+                return false;
+        } else if (!std::strcmp(argv[i], "--min-contrast") && more) {
+            o.minContrast = std::atof(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--min-significance") && more) {
+            o.minSignificance = std::atof(argv[++i]);
+        } else {
+            return false;
+        }
+    }
+    return o.seconds >= 4;
+}
+
+int xErrors = 0;
+int countXError(Display*, XErrorEvent*)
+{
+    ++xErrors;
+    return 0;
+}
+
+// The 10 ms peak envelope of the sound, dated at each bin's middle.
+void envelope(const MonitorCapture::Take& take, std::vector<double>& t, std::vector<double>& v)
+{
+    const int bin = MonitorCapture::rate / 100;
+    for (std::size_t start = 0; start + bin <= take.magnitude.size(); start += bin) {
+        float p = 0;
+        for (int i = 0; i < bin; ++i)
+            p = std::max(p, take.magnitude[start + i]);
+        t.push_back(take.t0 + (static_cast<double>(start) + bin / 2.0) / MonitorCapture::rate);
+        v.push_back(p);
+    }
+}
+
+double significance(const av::Peak& p)
+{
+    return p.chance > 0 ? std::abs(p.r) / p.chance : 0.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::fprintf(stderr, "usage: av_offset [--seconds S>=4] [--window ID] [--rect X,Y,W,H] "
+                             "[--min-contrast C] [--min-significance Z]\n");
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "av_offset: cannot open the display\n");
+        return 2;
+    }
+    XSetErrorHandler(countXError);
+    const Window target = options.window ? options.window : DefaultRootWindow(display);
+    ScreenPatch patch;
+    std::string error;
+    if (!patch.open(display, target, options.x, options.y, options.w, options.h, error)) {
+        std::fprintf(stderr, "av_offset: %s\n", error.c_str());
+        return 2;
+    }
+    MonitorCapture sound;
+    if (!sound.start(error)) {
+        std::fprintf(stderr, "av_offset: %s\n", error.c_str());
+        return 2;
+    }
+
+    std::vector<double> grabTimes;
+    std::vector<ScreenPatch::Features> grabs;
+    double grabBusy = 0, worstGrab = 0;
+    const double begin = MonitorCapture::now();
+    for (double now = begin; now - begin < options.seconds; now = MonitorCapture::now()) {
+        ScreenPatch::Features f{};
+        const bool ok = patch.grab(f);
+        const double end = MonitorCapture::now();
+        if (ok) {
+            grabTimes.push_back((now + end) / 2);
+            grabs.push_back(f);
+        }
+        grabBusy += end - now;
+        worstGrab = std::max(worstGrab, end - now);
+        if (end - now < minGrabInterval)
+            std::this_thread::sleep_for(std::chrono::duration<double>(minGrabInterval - (end - now)));
+    }
+    sound.stop();
+    XCloseDisplay(display);
+    const MonitorCapture::Take take = sound.take();
+
+    std::printf("patch %s\n", patch.describe().c_str());
+    std::printf("grabs_per_s %.1f\n", static_cast<double>(grabs.size()) / options.seconds);
+    int changes = 0;
+    for (std::size_t i = 1; i < grabs.size(); ++i)
+        changes += grabs[i] != grabs[i - 1];
+    std::printf("picture_changes_per_s %.1f\n", changes / options.seconds);
+    std::printf("grab_ms mean %.2f worst %.1f\n", 1000 * grabBusy / std::max<std::size_t>(1, grabs.size()),
+                1000 * worstGrab);
+    std::printf("sound_seconds %.2f chunks %ld\n",
+                static_cast<double>(take.magnitude.size()) / MonitorCapture::rate, sound.chunks());
+    if (sound.failed() || xErrors || grabs.size() < 100) {
+        std::fprintf(stderr, "av_offset: the recording or the grabs broke off (%d X errors)\n", xErrors);
+        return 2;
+    }
+
+    std::vector<double> soundTimes, soundLevels;
+    envelope(take, soundTimes, soundLevels);
+    if (soundLevels.size() < 400) {
+        std::fprintf(stderr, "av_offset: under 4 s of sound recorded\n");
+        return 2;
+    }
+    const double start = std::max(grabTimes.front(), soundTimes.front());
+    const double stop = std::min(grabTimes.back(), soundTimes.back());
+    const auto n = static_cast<std::size_t>((stop - start) / step);
+    std::vector<double> heard = av::onGrid(soundTimes, soundLevels, start, step, n);
+    av::removeMovingAverage(heard, detrendPoints);
+    double level = 0;
+    for (double l : soundLevels)
+        level = std::max(level, l);
+    std::printf("sound_peak %.3f\n", level);
+
+    // Each feature follows other voices (size, tint, glow); the one that stands out most
+    // above chance carries the figure.
+    av::Peak best;
+    int bestFeature = -1;
+    for (int k = 0; k < ScreenPatch::featureCount; ++k) {
+        std::vector<double> values;
+        for (const auto& f : grabs)
+            values.push_back(f[k]);
+        std::vector<double> seen = av::onGrid(grabTimes, values, start, step, n);
+        av::removeMovingAverage(seen, detrendPoints);
+        const av::Peak p = av::crossCorrelate(seen, heard, maxLagSteps);
+        std::printf("feature %-5s lead_ms %+7.1f r %+.3f contrast %.1f chance_r %.3f\n",
+                    ScreenPatch::name(k), p.lag * step * 1000, p.r, p.contrast, p.chance);
+        if (bestFeature < 0 || significance(p) > significance(best)) {
+            best = p;
+            bestFeature = k;
+        }
+    }
+    std::printf("feature %s\n", ScreenPatch::name(bestFeature));
+    std::printf("picture_lead_ms %+.0f\n", best.lag * step * 1000);
+    std::printf("peak %.3f\n", std::abs(best.r));
+    std::printf("contrast %.1f\n", best.contrast);
+    std::printf("significance %.1f\n", significance(best));
+    if (best.contrast < options.minContrast || significance(best) < options.minSignificance) {
+        std::printf("the picture does not follow the sound (contrast under %.1f or significance "
+                    "under %.1f)\n", options.minContrast, options.minSignificance);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,51 @@
+// Records the default sink's monitor with a short latency and dates every sample on the
+// monotonic clock. Each chunk's newest sample was played no later than the chunk's
+// arrival, so sample n was played at t0 + n / rate, t0 being the smallest
+// (arrival - samples so far / rate) seen. Depends on libpulse-simple.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct pa_simple;
+
+class MonitorCapture {
+public:
+    static constexpr int rate = 44100;
+
+    ~MonitorCapture();
+    // Opens the monitor and starts the reading thread; false with a reason otherwise.
+    bool start(std::string& error);
+    void stop();
+
+    // Largest magnitude of both channels per frame, and the play time of frame 0.
+    struct Take {
+        std::vector<float> magnitude;
+        double t0 = 0.0;
+    };
+    Take take() const;
+    // Peak magnitude of the frames played in [from, to); 0 before anything arrived.
+    float peak(double from, double to) const;
+    // Play time just after the newest frame that arrived.
+    double newest() const;
+    // Chunks that arrived, and whether the reading ended with an error.
+    long chunks() const { return chunks_; }
+    bool failed() const { return failed_; }
+
+    static double now();
+
+private:
+    void run();
+
+    pa_simple* stream_ = nullptr;
+    std::thread reader_;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> failed_{false};
+    std::atomic<long> chunks_{0};
+    mutable std::mutex mutex_;
+    std::vector<float> magnitude_;
+    double t0_ = 1e300;
+};

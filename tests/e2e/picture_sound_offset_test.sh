@@ -1,0 +1,47 @@
+# The picture follows the music as heard: on the real program in full screen with its own
+# music, av_offset records the default sink's monitor and grabs the screen's central
+# quarter, and the picture's reaction must come within 45 ms of the sound and stand out
+# clearly from chance (av_offset's own verdict). Two settings, each on a display of its
+# own: the default one, and ten drawing passes at 1280x720, where every frame costs most.
+source "$(dirname "$0")/lib.sh"
+: "${PRISMOTH_AV_OFFSET:?the av_offset tool}"
+MAX_LEAD_MS=45
+start_pulse
+
+failed=
+# measure LABEL PROGRAM-ARGUMENTS...: one setting on a fresh display, the program quit
+# and the display stopped afterwards.
+measure() {
+    local label=$1 status=0 lead contrast significance
+    shift
+    start_display
+    start_prismoth "$@"
+    wait_playing || fail "$label: the program plays no sound"
+    # The first seconds are the music's start-up, and a fresh null sink's hiccup.
+    sleep 4
+    "$PRISMOTH_AV_OFFSET" --seconds 22 >"$WORK/offset-$label.txt" 2>&1 || status=$?
+    echo "--- $label:"
+    cat "$WORK/offset-$label.txt"
+    lead=$(awk '/^picture_lead_ms/ {print $2 + 0}' "$WORK/offset-$label.txt")
+    contrast=$(awk '/^contrast/ {print $2}' "$WORK/offset-$label.txt")
+    significance=$(awk '/^significance/ {print $2}' "$WORK/offset-$label.txt")
+    if [ -z "$lead" ] || [ "$status" -gt 1 ]; then
+        failed+=" $label: no measurement;"
+    elif [ "$status" -eq 1 ]; then
+        failed+=" $label: the picture does not follow the sound (contrast $contrast, significance $significance);"
+    elif [ "${lead#-}" -gt "$MAX_LEAD_MS" ]; then
+        failed+=" $label: the picture is $lead ms ahead of the sound;"
+    fi
+    press Escape
+    expect_exit_zero "Escape ($label)"
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
+}
+
+measure default-1366x768
+SCREEN_W=1280
+SCREEN_H=720
+measure passes10-1280x720 --passes 10
+[ -z "$failed" ] || fail "$failed"
+echo "picture against sound: ok"
