@@ -10,6 +10,7 @@ struct CommandLine {
     bool windowed = false;       // start in the framed window instead of full screen
     bool mute = false;           // silent, paced output instead of the sound device
     bool sound = false;          // screen-saver mode: play the music after all
+    bool record = false;         // start recording the music at once
     bool root = false;           // screen-saver mode, into the daemon's window or the root
     unsigned long windowId = 0;  // screen-saver mode, into this window; 0 when not given
     int passes = 0;              // drawing passes to start with, 1..10; 0 when not given

@@ -26,6 +26,9 @@ void keyDown(GLWindow* window, int code)
     case 'T':
         showStatistics = !showStatistics;
         break;
+    case 'R':
+        musicRecorder.toggle();
+        break;
     case vk::f1:
         requestFullscreenToggle(*window);
         break;

@@ -53,5 +53,6 @@ int main(int argc, char** argv)
     }
     if (line.mute)
         MusicGenerator::setOutputFactory(makeSilentOutput);
+    startRecording = line.record;
     return runApplication(!line.windowed);
 }

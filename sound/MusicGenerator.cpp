@@ -52,6 +52,7 @@ double rateFactor = 1.0;
 double outputFrame[2] = {0.0, 0.0};
 double droneFrequency[4] = {0.0, 0.0, 0.0, 0.0};
 AudioOutputFactory outputFactory = nullptr;
+AudioOutput* frameTap = nullptr;
 
 // Everything that exists only between start and stop.
 struct Ensemble {
@@ -65,6 +66,14 @@ struct Ensemble {
     stk::PoleZero dcBlockers[2];
 };
 std::unique_ptr<Ensemble> ensemble;
+
+// The one way out for a frame: to the output, and to the tap (the recorder) as sent.
+inline void emit(AudioOutput& output, const double frame[2])
+{
+    output.tickFrame(frame);
+    if (frameTap)
+        frameTap->tickFrame(frame);
+}
 
 // STK 4.6's JCRev returns one channel scaled; the mix wants the mean of both.
 inline double reverbTick(stk::JCRev& reverb, double input)
@@ -148,7 +157,7 @@ void start(LevelMeters*& levelMeters)
         const double root = e->drones[0]->tick();
         outputFrame[0] = e->dcBlockers[0].tick(reverbTick(*e->reverbA, high + root));
         outputFrame[1] = e->dcBlockers[1].tick(reverbTick(*e->reverbB, e->drones[1]->tick()));
-        e->output->tickFrame(outputFrame);
+        emit(*e->output, outputFrame);
     }
 
     rateFactor = 22050.0 / stk::Stk::sampleRate();
@@ -189,7 +198,7 @@ void renderBlock(LevelMeters*& levelMeters)
 
         outputFrame[0] = e.dcBlockers[0].tick(left + 0.3 * right);
         outputFrame[1] = e.dcBlockers[1].tick(right + 0.3 * left);
-        e.output->tickFrame(outputFrame);
+        emit(*e.output, outputFrame);
 
         if (--running.beatCountdown <= 0)
             beatStep(e);
@@ -232,6 +241,11 @@ double randomUpTo(double x)
 void setOutputFactory(AudioOutputFactory factory)
 {
     outputFactory = factory;
+}
+
+void setFrameTap(AudioOutput* tap)
+{
+    frameTap = tap;
 }
 
 const RunningState& state()

@@ -59,6 +59,10 @@ double randomUpTo(double x);
 // silent, paced fallback).
 void setOutputFactory(AudioOutputFactory factory);
 
+// Every frame handed to the output, the pre-roll included, is handed to tap as well;
+// null for none. The tap outlives the music's starts and stops.
+void setFrameTap(AudioOutput* tap);
+
 // The running state, read-only.
 const RunningState& state();
 // Puts the running state back to its program-start values (tests run many programs'
