@@ -160,6 +160,7 @@ const char* usageText()
            "  --sound           screen saver: play the music (it is silent otherwise)\n"
            "  --help            show this help and exit\n"
            "  --version         show the version and exit\n"
+           "Installed, bash completes these options (through bash-completion).\n"
            "\n"
            "Keys: Escape quit, F1 full screen or window, P save a snapshot (PNG in the\n"
            "working directory), R start or stop recording the music (FLAC in the working\n"

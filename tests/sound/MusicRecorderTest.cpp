@@ -105,7 +105,7 @@ struct Step {
 };
 
 // What is in the world before the first step.
-enum class World { plain, takenNames, unwritableFolder, fullDisk, smallRing };
+enum class World { plain, takenNames, unwritableFolder, fullDisk, smallRing, notOurs };
 
 // What each file holds: everything sent while it was recorded, only the ring's worth
 // that fitted before the disk fell behind, or a prefix (the disk filled up).
@@ -209,11 +209,14 @@ TEST_P(MusicRecorderTest, FilesHoldWhatWasSent)
     }
     case World::plain:
     case World::smallRing:
+    case World::notOurs:
         break;
     }
 
     MusicRecorder recorder(folder.string());
     recorder.setWriterOptions(options);
+    if (c.world == World::notOurs)
+        recorder.setUnavailable("the music playing is not ours");
     MusicGenerator::setFrameTap(&recorder);
 
     struct Segment {
@@ -322,7 +325,7 @@ TEST_P(MusicRecorderTest, FilesHoldWhatWasSent)
         std::string targetContent((std::istreambuf_iterator<char>(t)), std::istreambuf_iterator<char>());
         EXPECT_EQ(targetContent, "not ours");
     }
-    if (c.world == World::unwritableFolder) {
+    if (c.world == World::unwritableFolder || c.world == World::notOurs) {
         EXPECT_FALSE(fs::exists(folder / (stamp + ".flac")));
     }
     // The frame side went on while the writer was stalled for up to five seconds.
@@ -366,7 +369,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"stalled write, ring full", World::smallRing,
              {{Op::startMusic}, {Op::startRecording}, {Op::stallWrites}, {Op::render, 12},
               {Op::releaseWrites}, {Op::render, 2}, {Op::stopRecording}},
-             {first}, Holds::ringOnly, "the disk fell 0.2 s of music behind"}),
+             {first}, Holds::ringOnly, "the disk fell 0.2 s of music behind"},
+        Case{"nothing of ours to record", World::notOurs,
+             {{Op::startMusic}, {Op::startRecording}, {Op::render, 3}, {Op::stopRecording}},
+             {}, Holds::everything, "nothing to record: the music playing is not ours"}),
     [](const ::testing::TestParamInfo<Case>& info) {
         std::string name;
         for (const char* p = info.param.label; *p; ++p)
