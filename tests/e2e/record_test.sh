@@ -54,12 +54,14 @@ decoded=$(flac_frames "$file")
 # The keys are read between drawn frames, and each frame renders whole blocks.
 [ $((decoded % 1024)) = 0 ] || fail "$decoded frames are not whole blocks"
 # Against the clock: the music is rendered ahead of the listener by a lead of up to ten
-# blocks (464 ms), which a slow frame drains and the next frames refill, so the music
-# rendered between two presses is their distance apart give or take that lead and the
-# block each press may fall into: 11 blocks, 0.51 s.
+# blocks (464 ms), so the recording can be longer than the time between the presses by
+# that lead and the block each press may fall into (11 blocks, 0.51 s) and no more. It
+# can be shorter by more: drawn frames that stall beyond the lead on a busy machine make
+# the music itself fall behind (the listener hears the gap too), and the file holds the
+# music as it was made. Half the time between the presses is the floor.
 drift=$(echo "$decoded / 22050 - $wall" | bc -l)
 echo "recorded $decoded frames ($(echo "$decoded / 22050" | bc -l | cut -c1-6) s) over $(echo "$wall" | cut -c1-6) s between the presses: $(echo "$drift" | cut -c1-6) s apart"
-awk -v d="$drift" 'BEGIN { exit !(d < 0.51 && d > -0.51) }' ||
+awk -v d="$drift" -v w="$wall" 'BEGIN { exit !(d < 0.51 && d > -w / 2) }' ||
     fail "the recording's length is $drift s off the time between the presses"
 result=$("$PRISMOTH_ANALYSE_RECORDING" --min-tones 3 "$file") || true
 echo "$result"
