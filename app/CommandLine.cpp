@@ -35,6 +35,9 @@ std::string conflict(const CommandLine& line)
         return "'--root' and '--window-id' cannot be used together";
     if (line.windowed && line.screenSaver())
         return "'--windowed' cannot be used with '--root' or '--window-id'";
+    // A screen saver takes no keys, so nothing could stop the recording.
+    if (line.record && line.screenSaver())
+        return "'--record' cannot be used with '--root' or '--window-id'";
     if (line.mute && line.sound)
         return "'--mute' and '--sound' cannot be used together";
     return {};
@@ -97,6 +100,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             line.windowed = true;
         } else if (is(arg, "--mute")) {
             line.mute = true;
+        } else if (is(arg, "--record")) {
+            line.record = true;
         } else if (is(arg, "--sound")) {
             line.sound = true;
         } else if (isEither(arg, "--listen")) {
@@ -143,13 +148,14 @@ bool screenSaverWindow(const CommandLine& line, const char* daemonWindow, unsign
 
 const char* usageText()
 {
-    return "Usage: prismoth [--windowed] [--mute] [--listen] [--passes N]\n"
+    return "Usage: prismoth [--windowed] [--mute] [--listen] [--record] [--passes N]\n"
            "       prismoth --root | --window-id ID [--sound] [--listen] [--passes N]\n"
            "A kaleidoscope that makes its own music.\n"
            "\n"
            "  --windowed        start in a window instead of full screen\n"
            "  --mute            start with the sound off (the pictures keep their pace)\n"
            "  --listen          move with whatever the desktop plays instead of our music\n"
+           "  --record          start recording the music at once (R stops it)\n"
            "  --passes N        start with N drawing passes, 1 to 10\n"
            "  --root            screen saver: draw into the window in XSCREENSAVER_WINDOW,\n"
            "                    or into the root window\n"
@@ -157,9 +163,11 @@ const char* usageText()
            "  --sound           screen saver: play the music (it is silent otherwise)\n"
            "  --help            show this help and exit\n"
            "  --version         show the version and exit\n"
+           "Installed, bash completes these options (through bash-completion).\n"
            "\n"
            "Keys: Escape quit, F1 full screen or window, P save a snapshot (PNG in the\n"
-           "working directory), T statistics, M mirrors, 0-9 one to ten passes,\n"
+           "working directory), R start or stop recording the music (FLAC in the working\n"
+           "directory), T statistics, M mirrors, 0-9 one to ten passes,\n"
            "Left/Right feedback scale, Up spin, Down respawn, G reflection glide,\n"
            "S sound off or on, L listen to the desktop's sound or play our music.\n"
            "Mouse: across sets the number of reflections, down kicks the rotation.\n"

@@ -11,6 +11,7 @@ struct CommandLine {
     bool mute = false;           // silent, paced output instead of the sound device
     bool sound = false;          // screen-saver mode: play the music after all
     bool listen = false;         // follow whatever the desktop plays instead of our music
+    bool record = false;         // start recording the music at once
     bool root = false;           // screen-saver mode, into the daemon's window or the root
     unsigned long windowId = 0;  // screen-saver mode, into this window; 0 when not given
     int passes = 0;              // drawing passes to start with, 1..10; 0 when not given

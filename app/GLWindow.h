@@ -7,6 +7,7 @@
 #include "app/Messages.h"
 #include "app/Platform.h"
 #include "scene/Kaleidoscope.h"
+#include "sound/MusicRecorder.h"
 
 struct Application {
     const char* className = "OpenGL";
@@ -23,6 +24,7 @@ struct GLWindow {
     int bits = 32;
     int fullscreen = 1;
     int active = 0;  // frames are drawn only while set
+    bool titleRecording = false;  // the title says the music is being recorded
 };
 
 // 1 while the outer loop is to build another window after the message loop ends.
@@ -33,6 +35,10 @@ extern int fullscreenRequest;
 extern bool showStatistics;
 // Drawing passes of each new scene, 1..10.
 extern int startPasses;
+// Whether the first scene starts recording the music (--record).
+extern bool startRecording;
+// The program's recorder of the music (R); outlives windows and scenes.
+extern MusicRecorder musicRecorder;
 // The one window record, for the reshape path.
 extern GLWindow* glWindow;
 
@@ -54,6 +60,8 @@ void requestFullscreenToggle(GLWindow& window);
 // Passes a new client size to the scene, if there is one.
 void reshapeScene(int width, int height);
 void renderFrame(GLWindow& window);
+// The title for a window, with or without the recording note.
+const char* windowTitle(const GLWindow& window, bool recording);
 // Handles messages and draws whenever none is waiting, until the window's quit message.
 void runMessageLoop(GLWindow& window);
 // The whole program, starting full screen or framed; returns the exit status.

@@ -3,13 +3,22 @@
 #include "app/GLWindow.h"
 
 #include "app/QuitSignals.h"
+#include "app/RecordingSign.h"
 #include "app/Statistics.h"
+#include "sound/MusicGenerator.h"
 
 int keepRunning = 0;
 int fullscreenRequest = 1;
 bool showStatistics = false;
 int startPasses = 1;
+bool startRecording = false;
+MusicRecorder musicRecorder;
 GLWindow* glWindow = nullptr;
+
+const char* windowTitle(const GLWindow& window, bool recording)
+{
+    return recording ? "Prismoth (recording)" : window.title;
+}
 
 void renderFrame(GLWindow& window)
 {
@@ -18,6 +27,15 @@ void renderFrame(GLWindow& window)
         drawStatistics();
     // The frame is complete here, before the swap leaves the back buffer undefined.
     window.scene->writePendingSnapshot();
+    // Asked each frame: a failed write ends a recording without a key.
+    const bool recording = musicRecorder.recording();
+    if (recording != window.titleRecording) {
+        setWindowTitle(window.native, windowTitle(window, recording));
+        window.titleRecording = recording;
+    }
+    // After the snapshot, which stays a clean picture.
+    if (recording && window.fullscreen)
+        drawRecordingSign(window.width, window.height);
     swapBuffers(window.native);
 }
 
@@ -61,6 +79,12 @@ int runApplication(bool startFullscreen)
     window.display = pointerDisplay();
     window.fullscreen = startFullscreen ? 1 : 0;
 
+    // Every frame of the music passes the recorder, which keeps them while recording;
+    // recording carries over the rebuild between modes.
+    MusicGenerator::setFrameTap(&musicRecorder);
+    if (startRecording)
+        musicRecorder.start();
+
     keepRunning = 1;
     fullscreenRequest = window.fullscreen;
     while (keepRunning && !quitSignalled()) {
@@ -85,5 +109,9 @@ int runApplication(bool startFullscreen)
 
     unregisterWindowClass(application);
     glWindow = nullptr;
+    // The files are finished by their own threads; the end waits for them, within a bound.
+    musicRecorder.stop();
+    MusicGenerator::setFrameTap(nullptr);
+    musicRecorder.finishAll(std::chrono::seconds(10));
     return 0;
 }

@@ -154,6 +154,12 @@ void showCursor(bool shown)
     SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
+void setWindowTitle(const NativeWindow& w, const char* title)
+{
+    if (w.window)
+        SDL_SetWindowTitle(w.window, title);
+}
+
 void swapBuffers(const NativeWindow& w)
 {
     SDL_GL_SwapWindow(w.window);

@@ -46,6 +46,7 @@ int displayDpi(const NativeWindow& w);
 bool openWindow(NativeWindow& w, const char* title, const ScreenBox& display, bool fullscreen);
 void closeWindow(NativeWindow& w);
 void showCursor(bool shown);
+void setWindowTitle(const NativeWindow& w, const char* title);
 void swapBuffers(const NativeWindow& w);
 
 // Takes the next message for the window, if one is waiting.

@@ -27,7 +27,8 @@ bool createGLWindow(GLWindow& window)
     const ScreenBox& display = displays[window.display];
     window.width = display.width;
     window.height = display.height;
-    if (!openWindow(window.native, window.title, display, fullscreen))
+    window.titleRecording = musicRecorder.recording();
+    if (!openWindow(window.native, windowTitle(window, window.titleRecording), display, fullscreen))
         return false;
     if (fullscreen)
         showCursor(false);

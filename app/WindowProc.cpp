@@ -26,6 +26,13 @@ void keyDown(GLWindow* window, int code)
     case 'T':
         showStatistics = !showStatistics;
         break;
+    case 'R':
+        // While listening the music is someone else's; a recording under way just rests.
+        musicRecorder.setUnavailable(Kaleidoscope::listening() && !musicRecorder.recording()
+                                         ? "listening to the desktop's sound, not playing our music"
+                                         : "");
+        musicRecorder.toggle();
+        break;
     case vk::f1:
         requestFullscreenToggle(*window);
         break;

@@ -47,6 +47,7 @@ int main(int argc, char** argv)
     }
     if (line.mute)
         MusicGenerator::setSoundOn(false);
+    startRecording = line.record;
     const int status = runApplication(!line.windowed);
     SoundServer::shutdown();
     return status;

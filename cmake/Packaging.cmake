@@ -32,6 +32,10 @@ file(CREATE_LINK "${PROGRAM_FROM_HACKDIR}" "${PACKAGING_OUT}/hackdir/prismoth" S
 install(FILES "${PACKAGING_OUT}/hackdir/prismoth"
         DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver")
 
+# Bash completes the options from the folder where bash-completion looks them up.
+install(FILES "${PACKAGING_DIR}/bash-completion/prismoth"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")
+
 # The manual page and the changelog are installed compressed, without a time stamp, as
 # Debian's policy wants them.
 configure_file("${PACKAGING_DIR}/prismoth.6.in" "${PACKAGING_OUT}/gz/prismoth.6" @ONLY)

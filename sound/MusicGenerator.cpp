@@ -60,6 +60,7 @@ LevelMeters* writeEntry = nullptr;
 MeterHistory history;
 // Frames handed to the output since start, pre-roll included.
 std::uint64_t framesOut = 0;
+AudioOutput* frameTap = nullptr;
 
 // Everything that exists only between start and stop.
 struct Ensemble {
@@ -73,6 +74,14 @@ struct Ensemble {
     stk::PoleZero dcBlockers[2];
 };
 std::unique_ptr<Ensemble> ensemble;
+
+// The one way out for a frame: to the output, and to the tap (the recorder) as sent.
+inline void emit(AudioOutput& output, const double frame[2])
+{
+    output.tickFrame(frame);
+    if (frameTap)
+        frameTap->tickFrame(frame);
+}
 
 // STK 4.6's JCRev returns one channel scaled; the mix wants the mean of both.
 inline double reverbTick(stk::JCRev& reverb, double input)
@@ -157,7 +166,7 @@ void start(const LevelMeters*& levelMeters)
         const double root = e->drones[0]->tick();
         outputFrame[0] = e->dcBlockers[0].tick(reverbTick(*e->reverbA, high + root));
         outputFrame[1] = e->dcBlockers[1].tick(reverbTick(*e->reverbB, e->drones[1]->tick()));
-        e->output->tickFrame(outputFrame);
+        emit(*e->output, outputFrame);
     }
     framesOut = static_cast<std::uint64_t>(preRoll);
 
@@ -201,7 +210,7 @@ void renderBlock(const LevelMeters*& levelMeters)
 
         outputFrame[0] = e.dcBlockers[0].tick(left + 0.3 * right);
         outputFrame[1] = e.dcBlockers[1].tick(right + 0.3 * left);
-        e.output->tickFrame(outputFrame);
+        emit(*e.output, outputFrame);
 
         if (--running.beatCountdown <= 0)
             beatStep(e);
@@ -267,6 +276,11 @@ void setSoundOn(bool on)
 bool soundOn()
 {
     return soundIsOn;
+}
+
+void setFrameTap(AudioOutput* tap)
+{
+    frameTap = tap;
 }
 
 const RunningState& state()

@@ -70,6 +70,10 @@ void setOutputFactory(AudioOutputFactory factory);
 void setSoundOn(bool on);
 bool soundOn();
 
+// Every frame handed to the output, the pre-roll included, is handed to tap as well;
+// null for none. The tap outlives the music's starts and stops.
+void setFrameTap(AudioOutput* tap);
+
 // The running state, read-only.
 const RunningState& state();
 // Puts the running state back to its program-start values (tests run many programs'

@@ -117,6 +117,39 @@ TEST(CommandLine, ScreenSaverOptions)
     }
 }
 
+// --record goes with the desktop modes and not with a screen saver, which takes no keys
+// that could stop it.
+TEST(CommandLine, RecordOption)
+{
+    using A = CommandLine::Action;
+    struct Case {
+        std::vector<const char*> args;
+        A action;
+        bool record;
+        const char* error;
+    } cases[] = {
+        {{}, A::run, false, ""},
+        {{"--record"}, A::run, true, ""},
+        {{"--windowed", "--mute", "--record"}, A::run, true, ""},
+        {{"--record", "--passes", "3"}, A::run, true, ""},
+        {{"--record", "--root"}, A::error, true,
+         "'--record' cannot be used with '--root' or '--window-id'"},
+        {{"--window-id", "5", "--record"}, A::error, true,
+         "'--record' cannot be used with '--root' or '--window-id'"},
+        {{"-record"}, A::error, false, "unknown option '-record'"},
+        {{"--rec"}, A::error, false, "unknown option '--rec'"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse(c.args);
+        std::string label;
+        for (const char* a : c.args)
+            label += std::string(a) + " ";
+        EXPECT_EQ(line.action, c.action) << label;
+        EXPECT_EQ(line.record, c.record) << label;
+        EXPECT_EQ(line.error, c.error) << label;
+    }
+}
+
 // Which window screen-saver mode draws into: the given id wins over the daemon's; the
 // daemon's value is read as the daemon writes it; without either, the root window (0).
 TEST(CommandLine, ScreenSaverWindow)

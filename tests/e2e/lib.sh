@@ -11,6 +11,8 @@ XVFB_PID=
 APP_PID=
 # Other programs a check starts in the background, stopped before the servers.
 HELPER_PIDS=()
+# The title the window waits look for; a recording program's title says so.
+WINDOW_NAME='^Prismoth$'
 
 cleanup() {
     local pid
@@ -70,7 +72,7 @@ start_prismoth() {
 wait_window() {
     local w=$1 h=$2 at=${3:-0,0} id
     for _ in $(seq 200); do
-        for id in $(xdotool search --name '^Prismoth$' 2>/dev/null); do
+        for id in $(xdotool search --name "$WINDOW_NAME" 2>/dev/null); do
             # shellcheck disable=SC2053 # $at is a pattern
             if [[ "$(window_geometry "$id")" == $at" ${w}x${h}" ]]; then
                 WINDOW=$id
@@ -317,4 +319,29 @@ cpu_use() {
 # Number of pixels that differ between two screenshots.
 pixels_changed() {
     { compare -metric AE "$1" "$2" null: 2>&1 || true; } | awk '{printf "%d\n", $1}'
+}
+
+# --- The program's own recordings ---
+
+# Decodes a FLAC file with the standard decoder, through errors (a killed program leaves
+# its last frame cut), to raw samples, and prints the number of stereo frames decoded.
+flac_frames() {
+    local raw=$WORK/decoded.raw bytes bits
+    rm -f "$raw"
+    flac -d -F -s -f --force-raw-format --endian=little --sign=signed -o "$raw" "$1" 2>/dev/null || true
+    bits=$(metaflac --show-bps "$1")
+    bytes=$(stat -c %s "$raw" 2>/dev/null || echo 0)
+    echo $((bytes / (bits / 8) / 2))
+}
+
+# The frame count the program's stop line gives for recording $1.
+stopped_frames() {
+    sed -n "s/.*recording stopped; .*$1 holds \([0-9]*\) frames.*/\1/p" "$WORK/prismoth.log"
+}
+
+# The one recording in the work directory.
+recording_file() {
+    local files=("$WORK"/prismoth_*.flac)
+    [ ${#files[@]} = 1 ] && [ -f "${files[0]}" ] || fail "not one recording: ${files[*]}"
+    echo "${files[0]}"
 }

@@ -13,7 +13,7 @@ deb=$(ls "$out"/prismoth_*.deb 2>/dev/null | head -1)
 
 info=$(dpkg-deb --info "$deb")
 depends=$(sed -n 's/^ Depends: //p' <<<"$info")
-for lib in libsdl2 libstk libjpeg62-turbo libpng16 libfreetype6 libfontconfig1 libglu1 libx11; do
+for lib in libsndfile1 libsdl2 libstk libjpeg62-turbo libpng16 libfreetype6 libfontconfig1 libglu1 libx11; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 contents=$(dpkg-deb --contents "$deb")
@@ -22,6 +22,7 @@ for f in ./usr/bin/prismoth ./usr/share/applications/prismoth.desktop \
          ./usr/share/metainfo/io.github.prismoth.Prismoth.metainfo.xml \
          ./usr/share/xscreensaver/config/prismoth.xml \
          ./usr/share/doc/prismoth/copyright ./usr/share/doc/prismoth/changelog.gz \
+         ./usr/share/bash-completion/completions/prismoth \
          "./usr/libexec/xscreensaver/prismoth -> ../../bin/prismoth"; do
     grep -qF " $f" <<<"$contents" || fail "package lacks $f"
 done

@@ -1,5 +1,6 @@
 # `cmake --install` into a DESTDIR gives the program, its menu entry, icons, metainfo,
-# manual, copyright and changelog, and the screen saver's link and settings file.
+# manual, bash completion, copyright and changelog, and the screen saver's link and
+# settings file.
 set -euo pipefail
 build=$1
 dest=$(mktemp -d)
@@ -13,7 +14,8 @@ for f in bin/prismoth share/applications/prismoth.desktop share/man/man6/prismot
          share/icons/hicolor/256x256/apps/prismoth.png \
          share/metainfo/io.github.prismoth.Prismoth.metainfo.xml \
          share/xscreensaver/config/prismoth.xml \
-         share/doc/prismoth/copyright share/doc/prismoth/changelog.gz; do
+         share/doc/prismoth/copyright share/doc/prismoth/changelog.gz \
+         share/bash-completion/completions/prismoth; do
     [ -s "$u/$f" ] || fail "missing /usr/$f"
 done
 [ -x "$u/bin/prismoth" ] || fail "program not executable"
@@ -82,13 +84,39 @@ zcat "$u/share/doc/prismoth/changelog.gz" >"$dest/changelog"
 [ "$(dpkg-parsechangelog -l "$dest/changelog" -S Version)" = "$version" ] ||
     fail "changelog's latest entry is not $version"
 
+# Bash completion: every option --help lists is offered, and the completions are options
+# the program takes (each with --version after it, and a value for those that need one).
+completion=$u/share/bash-completion/completions/prismoth
+complete_words() {
+    bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _prismoth
+             printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@"
+}
+bash -n "$completion" || fail "completion is not valid bash"
+[ "$(bash -c 'source "$1"; complete -p prismoth' _ "$completion")" = "complete -F _prismoth prismoth" ] ||
+    fail "completion does not register for prismoth"
+offered=$(complete_words prismoth --)
+listed=$("$u/bin/prismoth" --help | grep -oE -- '--[a-z-]+' | sort -u)
+[ "$(sort -u <<<"$offered")" = "$listed" ] ||
+    fail "completion offers $(echo $offered), --help lists $(echo $listed)"
+for option in $offered; do
+    case $option in
+    --passes) "$u/bin/prismoth" "$option" 3 --version >/dev/null ;;
+    --window-id) "$u/bin/prismoth" "$option" 5 --version >/dev/null ;;
+    *) "$u/bin/prismoth" "$option" --version >/dev/null ;;
+    esac || fail "program refuses the completed $option"
+done
+[ "$(complete_words prismoth --re)" = "--record" ] || fail "--re does not complete to --record"
+[ "$(complete_words prismoth --passes "" | tr '\n' ' ')" = "1 2 3 4 5 6 7 8 9 10 " ] ||
+    fail "--passes does not complete to 1 to 10"
+
 man6=$u/share/man/man6/prismoth.6.gz
 gzip -t "$man6" || fail "manual page is not gzip"
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man6" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man page warnings: $warnings"
 page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$man6" 2>/dev/null)
-for word in Escape F1 snap_WIDTH_x_HEIGHT_N.png "EXIT STATUS" --windowed --root --window-id \
-            --sound --passes XSCREENSAVER_WINDOW .xscreensaver xscreensaver-settings; do
+for word in Escape F1 snap_WIDTH_x_HEIGHT_N.png prismoth_YYYYMMDD_HHMMSS.flac "EXIT STATUS" \
+            --windowed --record --root --window-id --sound --passes bash-completion \
+            XSCREENSAVER_WINDOW .xscreensaver xscreensaver-settings; do
     grep -q -- "$word" <<<"$page" || fail "man page lacks $word"
 done
 grep -q "@VERSION@" <<<"$page" && fail "man page version not filled in"

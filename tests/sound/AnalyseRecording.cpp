@@ -11,6 +11,8 @@
 // leaves them (the drones never fall silent while the music plays).
 // With --min-tones N, N of the chord's four tones must stand out rather than all four:
 // music heard mid-phrase may have one drone between plucks.
+// A FILE whose name ends in .flac (the program's own recordings) is decoded first, to
+// the same 16-bit samples.
 // Usage: analyse_recording [--min-tones N] [--from-onset SECONDS] FILE
 //        | analyse_recording --dropouts FILE
 #include <algorithm>
@@ -21,9 +23,43 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <vector>
 
+#include <sndfile.h>
+
 namespace {
+
+// The recording as s16le stereo bytes; false when it cannot be read.
+bool readRecording(const char* path, std::vector<char>& bytes)
+{
+    const std::string name = path;
+    if (name.size() < 5 || name.compare(name.size() - 5, 5, ".flac") != 0) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return false;
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return true;
+    }
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path, SFM_READ, &info);
+    if (!file)
+        return false;
+    if (info.channels != 2 || info.samplerate != 22050) {
+        std::printf("FAIL: %d channels at %d Hz\n", info.channels, info.samplerate);
+        sf_close(file);
+        return false;
+    }
+    short buffer[2 * 4096];
+    sf_count_t got;
+    while ((got = sf_readf_short(file, buffer, 4096)) > 0)
+        for (sf_count_t i = 0; i < 2 * got; ++i) {
+            bytes.push_back(static_cast<char>(buffer[i] & 0xFF));
+            bytes.push_back(static_cast<char>((buffer[i] >> 8) & 0xFF));
+        }
+    sf_close(file);
+    return true;
+}
 
 // Power at one frequency over the whole recording (Goertzel), Hann-windowed.
 double powerAt(const std::vector<double>& x, double frequency, double rate)
@@ -105,12 +141,11 @@ int countDropouts(const std::vector<char>& bytes)
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--dropouts") == 0) {
-        std::ifstream in(argv[2], std::ios::binary);
-        if (!in) {
+        std::vector<char> bytes;
+        if (!readRecording(argv[2], bytes)) {
             std::printf("FAIL: cannot read %s\n", argv[2]);
             return 2;
         }
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         return countDropouts(bytes);
     }
     double window = 0.0;
@@ -130,12 +165,11 @@ int main(int argc, char** argv)
                              "       analyse_recording --dropouts FILE\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
+    std::vector<char> bytes;
+    if (!readRecording(argv[1], bytes)) {
         std::printf("FAIL: cannot read %s\n", argv[1]);
         return 1;
     }
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const double rate = 22050.0;
     std::size_t first = 0;
     std::size_t last = bytes.size();

@@ -1,0 +1,89 @@
+// One recording's file, written as FLAC by a thread of its own. The drawing thread hands
+// over frames without ever waiting: they go into a fixed ring of blocks that the writer
+// thread empties onto the disk. When the ring is full the disk has fallen a whole ring
+// behind; push refuses the frame and the owner stops the recording there, so the file
+// never has a hole in it.
+#pragma once
+#include <sndfile.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class RecordingWriter {
+public:
+    static constexpr int sampleRate = 22050;
+    static constexpr int blockFrames = 1024;
+    // 256 blocks: 11.9 s of music, 4 MiB, allocated when the recording starts.
+    static constexpr int defaultQueueBlocks = 256;
+    // 24-bit samples: the mix is rendered in double, and quiet passages keep their detail.
+    static constexpr int format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+
+    struct Options {
+        int queueBlocks = defaultQueueBlocks;
+        // Runs on the writer thread before each block goes to the disk; tests stall it.
+        std::function<void()> beforeWrite;
+    };
+
+    // Takes over fd (a new, empty file called name, made by us) and starts the thread;
+    // null after one line on stderr, with fd closed and the file removed again.
+    static std::unique_ptr<RecordingWriter> open(int fd, const std::string& name, Options options);
+    static std::unique_ptr<RecordingWriter> open(int fd, const std::string& name)
+    {
+        return open(fd, name, Options{});
+    }
+    // Finishes and waits for the thread: only once finished(), or when ending anyway.
+    ~RecordingWriter();
+    RecordingWriter(const RecordingWriter&) = delete;
+    RecordingWriter& operator=(const RecordingWriter&) = delete;
+
+    // Drawing side. Takes one frame; false, taking nothing, when the ring is full or the
+    // writer has failed.
+    bool push(const double frame[2]);
+    // Hands over the part-filled block and tells the thread to close the file once the
+    // ring is empty. Does not wait.
+    void finish();
+    // Frames taken by push.
+    std::int64_t framesTaken() const { return taken_; }
+    // True once a write failed; the thread has said so on stderr.
+    bool failed() const { return failed_.load(std::memory_order_acquire); }
+    // True once the file is closed.
+    bool finished() const { return closed_.load(std::memory_order_acquire); }
+    // Waits up to bound for the file to be closed; true when it is.
+    bool waitFinished(std::chrono::milliseconds bound);
+    const std::string& name() const { return name_; }
+
+private:
+    struct Block {
+        std::array<double, 2 * blockFrames> samples;
+        int frames = 0;
+    };
+
+    RecordingWriter(SNDFILE* file, const std::string& name, Options options);
+    void run();
+    void handOver();
+
+    SNDFILE* file_;
+    std::string name_;
+    Options options_;
+    std::vector<Block> ring_;
+    // Blocks handed over by the drawing side, and blocks written by the thread.
+    std::atomic<std::uint64_t> head_{0};
+    std::atomic<std::uint64_t> tail_{0};
+    std::atomic<bool> finishing_{false};
+    std::atomic<bool> failed_{false};
+    std::atomic<bool> closed_{false};
+    std::int64_t taken_ = 0;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable closedSignal_;
+    std::thread thread_;
+};

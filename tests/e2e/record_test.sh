@@ -1,0 +1,73 @@
+# R records the music as rendered: R, a few seconds, R leaves a FLAC file that decodes
+# to the drone chord, whose length is the stop line's frame count and, within the
+# music's lead, the time between the two presses. While recording the title says so and
+# the full-screen picture shows a red dot that snapshots leave out.
+source "$(dirname "$0")/lib.sh"
+start_display
+start_pulse
+start_prismoth
+wait_playing || fail "the music did not reach the sound server"
+
+dot=e60d0d
+# Pixels of the dot's colour in the top right corner of a picture.
+corner_dot() {
+    convert "$1" -crop 60x60+$((SCREEN_W - 60))+0 +repage "$WORK/corner.png"
+    count_colour "$WORK/corner.png" "#$dot"
+}
+
+[ "$(corner_dot "$(screenshot before)")" = 0 ] || fail "a red dot before recording"
+before=$(date +%s.%N)
+press r
+after=$(date +%s.%N)
+wait_output 'recording the music to prismoth_[0-9]{8}_[0-9]{6}\.flac' 30 ||
+    fail "no line said the recording started"
+WINDOW_NAME='^Prismoth \(recording\)$'
+wait_window "$SCREEN_W" "$SCREEN_H" || fail "the title does not say it records"
+sleep 1
+shot=$(screenshot recording)
+pixels=$(corner_dot "$shot")
+[ "$pixels" -gt 100 ] || fail "no red dot in the corner while recording ($pixels pixels)"
+press p
+wait_file "$WORK/snap_${SCREEN_W}_x_${SCREEN_H}_1.png" || fail "no snapshot while recording"
+sleep 0.5
+[ "$(corner_dot "$WORK/snap_${SCREEN_W}_x_${SCREEN_H}_1.png")" = 0 ] ||
+    fail "the snapshot shows the red dot"
+sleep 5
+start_r=$(echo "($before + $after) / 2" | bc -l)
+before=$(date +%s.%N)
+press r
+after=$(date +%s.%N)
+wait_output 'recording stopped' 30 || fail "no line said the recording stopped"
+WINDOW_NAME='^Prismoth$'
+wait_window "$SCREEN_W" "$SCREEN_H" || fail "the title still says it records"
+sleep 0.5
+[ "$(corner_dot "$(screenshot after)")" = 0 ] || fail "the red dot stays after recording"
+wall=$(echo "($before + $after) / 2 - $start_r" | bc -l)
+
+file=$(recording_file)
+name=$(basename "$file")
+flac -t -s "$file" || fail "the standard decoder rejects $name"
+reported=$(stopped_frames "$name")
+decoded=$(flac_frames "$file")
+[ -n "$reported" ] || fail "the stop line gives no frame count"
+[ "$decoded" = "$reported" ] || fail "$name decodes to $decoded frames, the stop line says $reported"
+# The keys are read between drawn frames, and each frame renders whole blocks.
+[ $((decoded % 1024)) = 0 ] || fail "$decoded frames are not whole blocks"
+# Against the clock: the music is rendered ahead of the listener by a lead of up to ten
+# blocks (464 ms), so the recording can be longer than the time between the presses by
+# that lead and the block each press may fall into (11 blocks, 0.51 s) and no more. It
+# can be shorter by more: drawn frames that stall beyond the lead on a busy machine make
+# the music itself fall behind (the listener hears the gap too), and the file holds the
+# music as it was made. Half the time between the presses is the floor.
+drift=$(echo "$decoded / 22050 - $wall" | bc -l)
+echo "recorded $decoded frames ($(echo "$decoded / 22050" | bc -l | cut -c1-6) s) over $(echo "$wall" | cut -c1-6) s between the presses: $(echo "$drift" | cut -c1-6) s apart"
+awk -v d="$drift" -v w="$wall" 'BEGIN { exit !(d < 0.51 && d > -w / 2) }' ||
+    fail "the recording's length is $drift s off the time between the presses"
+result=$("$PRISMOTH_ANALYSE_RECORDING" --min-tones 3 "$file") || true
+echo "$result"
+grep -q '^recording ok$' <<<"$result" || fail "the recording does not ring with the drone chord"
+
+press Escape
+expect_exit_zero Escape
+[ "$(ls "$WORK"/prismoth_*.flac | wc -l)" = 1 ] || fail "Escape made another recording"
+echo "record: ok"
