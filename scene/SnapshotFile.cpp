@@ -1,9 +1,11 @@
-// The file side of the snapshot: a new file made exclusively (POSIX open), written as
-// PNG through libpng (which compresses through zlib).
+// The file side of the snapshot: written as PNG through libpng (which compresses through
+// zlib) under a passing name, then given its own name without replacing anything there,
+// so no one ever sees half a snapshot.
 #include "scene/SnapshotFile.h"
 
 #include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 std::string snapshotFileName(int width, int height, int number)
@@ -60,39 +63,88 @@ bool writeRows(PngWrite& w, char* title, int width, int height, png_bytep* rows)
     return true;
 }
 
-// Creates the first free name from number on, exclusively: O_EXCL also refuses a
-// symbolic link in the name's place, dangling or not, instead of following it. Null
-// after one line on stderr; number and fileName tell the name taken.
-std::FILE* createNewFile(int width, int height, int& number, std::string& fileName)
+// A new file for the picture under a name of its own in the same folder, made
+// exclusively; it takes the snapshot's name only once written. Null after one line on
+// stderr, which names the snapshot.
+std::FILE* createPartFile(const std::string& fileName, std::string& partName)
 {
-    int candidate = number;
-    for (int tries = 0; tries < snapshotNameTries; ++tries) {
-        fileName = snapshotFileName(width, height, candidate);
-        const int fd = open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    for (int k = 0;; ++k) {
+        partName = "." + fileName + "." + std::to_string(getpid()) + "-" + std::to_string(k) + ".part";
+        const int fd = open(partName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             std::FILE* file = fdopen(fd, "wb");
-            if (!file) {
-                std::fprintf(stderr, "Snapshot: cannot write %s: %s\n", fileName.c_str(),
-                             std::strerror(errno));
-                close(fd);
-                unlink(fileName.c_str());
-                return nullptr;
-            }
-            number = candidate;
-            return file;
+            if (file)
+                return file;
+            std::fprintf(stderr, "Snapshot: cannot write %s: %s\n", fileName.c_str(),
+                         std::strerror(errno));
+            close(fd);
+            unlink(partName.c_str());
+            return nullptr;
         }
-        if (errno != EEXIST) {
+        if (errno != EEXIST || k == 100) {
             std::fprintf(stderr, "Snapshot: cannot create %s: %s\n", fileName.c_str(),
                          std::strerror(errno));
             return nullptr;
         }
-        if (candidate == INT_MAX)
-            break;
-        ++candidate;
     }
-    std::fprintf(stderr, "Snapshot: no free name from %s to %s, nothing saved\n",
-                 snapshotFileName(width, height, number).c_str(), fileName.c_str());
-    return nullptr;
+}
+
+// Gives the written file its name, unless something has that name by now: neither call
+// replaces anything, a symbolic link included. A file system that cannot rename without
+// replacing still links.
+bool placeFile(const std::string& partName, const std::string& fileName)
+{
+    if (renameat2(AT_FDCWD, partName.c_str(), AT_FDCWD, fileName.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    if (link(partName.c_str(), fileName.c_str()) != 0)
+        return false;
+    unlink(partName.c_str());
+    return true;
+}
+
+enum class Outcome { saved, taken, failed };
+
+// Writes the picture and puts it under fileName; `taken` when that name was taken
+// meanwhile. Nothing of this attempt is left behind unless saved.
+Outcome writeAndPlace(const std::string& fileName, int width, int height, png_bytep* rows)
+{
+    PngWrite w;
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!w.png || !(w.info = png_create_info_struct(w.png))) {
+        std::fprintf(stderr, "Snapshot: out of memory, %s not saved\n", fileName.c_str());
+        return Outcome::failed;
+    }
+    std::string partName;
+    w.file = createPartFile(fileName, partName);
+    if (!w.file)
+        return Outcome::failed;
+    errno = 0;  // libpng's failures need not set it; what is left over would mislead
+    std::vector<char> title(fileName.begin(), fileName.end());
+    title.push_back('\0');
+    bool ok = writeRows(w, title.data(), width, height, rows);
+    // A full disk may only show when the buffered tail is flushed.
+    if (ok && std::fflush(w.file) != 0)
+        ok = false;
+    const int writeError = ok ? 0 : (errno ? errno : EIO);
+    const bool closed = std::fclose(w.file) == 0;
+    w.file = nullptr;
+    if (!ok || !closed) {
+        std::fprintf(stderr, "Snapshot: cannot write %s: %s\n", fileName.c_str(),
+                     std::strerror(writeError ? writeError : errno));
+        unlink(partName.c_str());
+        return Outcome::failed;
+    }
+    if (placeFile(partName, fileName))
+        return Outcome::saved;
+    const int placeError = errno;
+    unlink(partName.c_str());
+    if (placeError == EEXIST)
+        return Outcome::taken;
+    std::fprintf(stderr, "Snapshot: cannot create %s: %s\n", fileName.c_str(),
+                 std::strerror(placeError));
+    return Outcome::failed;
 }
 
 }  // namespace
@@ -106,32 +158,30 @@ bool saveSnapshotPng(int width, int height, int& number, const unsigned char* rg
     for (int i = 0; i < height; ++i)
         rows[i] = const_cast<png_bytep>(rgbBottomUp + (height - 1 - i) * stride);
 
-    PngWrite w;
-    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!w.png || !(w.info = png_create_info_struct(w.png))) {
-        std::fprintf(stderr, "Snapshot: out of memory, %s not saved\n",
-                     snapshotFileName(width, height, number).c_str());
-        return false;
-    }
+    // The first free name from number on; one taken while the picture was written is
+    // passed over like the others.
     std::string fileName;
-    w.file = createNewFile(width, height, number, fileName);
-    if (!w.file)
-        return false;
-    errno = 0;  // the name search leaves EEXIST behind
-    std::vector<char> title(fileName.begin(), fileName.end());
-    title.push_back('\0');
-    bool ok = writeRows(w, title.data(), width, height, rows.data());
-    // A full disk may only show when the buffered tail is flushed.
-    if (ok && std::fflush(w.file) != 0)
-        ok = false;
-    const int writeError = ok ? 0 : (errno ? errno : EIO);
-    const bool closed = std::fclose(w.file) == 0;
-    w.file = nullptr;
-    if (ok && closed)
-        return true;
-    std::fprintf(stderr, "Snapshot: cannot write %s: %s\n", fileName.c_str(),
-                 std::strerror(writeError ? writeError : errno));
-    // The file this call created, and nothing else, goes again.
-    unlink(fileName.c_str());
+    int candidate = number;
+    for (int tries = 0; tries < snapshotNameTries; ++tries) {
+        fileName = snapshotFileName(width, height, candidate);
+        struct stat st;
+        if (lstat(fileName.c_str(), &st) != 0) {
+            if (errno != ENOENT) {
+                std::fprintf(stderr, "Snapshot: cannot create %s: %s\n", fileName.c_str(),
+                             std::strerror(errno));
+                return false;
+            }
+            const Outcome outcome = writeAndPlace(fileName, width, height, rows.data());
+            if (outcome == Outcome::saved)
+                number = candidate;
+            if (outcome != Outcome::taken)
+                return outcome == Outcome::saved;
+        }
+        if (candidate == INT_MAX)
+            break;
+        ++candidate;
+    }
+    std::fprintf(stderr, "Snapshot: no free name from %s to %s, nothing saved\n",
+                 snapshotFileName(width, height, number).c_str(), fileName.c_str());
     return false;
 }

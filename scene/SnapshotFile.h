@@ -12,6 +12,7 @@ constexpr int snapshotNameTries = 10000;
 // OpenGL delivers them), as a new PNG file whose top row is the frame's top row. The
 // file takes the first free name from `number` on and is created exclusively: nothing
 // already there (an earlier run's snapshot, a symbolic link) is followed or replaced.
-// number becomes the number taken. On failure says why in one line on stderr, leaves no
-// partial file behind and returns false.
+// number becomes the number taken. The picture is written under a hidden passing name in
+// the same folder and takes its own name only once complete. On failure says why in one
+// line on stderr, leaves no partial file behind and returns false.
 bool saveSnapshotPng(int width, int height, int& number, const unsigned char* rgbBottomUp);

@@ -7,21 +7,13 @@ start_prismoth
 [ "$(window_geometry "$WINDOW")" = "0,0 ${SCREEN_W}x${SCREEN_H}" ] || fail "window is not the whole screen"
 xprop -id "$WINDOW" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "window is not kept on top"
 
-shot=$(screenshot start)
 # The box around everything that is not black: the picture must be there and centred.
-read -r bw bh bx by <<<"$(picture_box "$shot")"
-[ "$bw" -gt 200 ] && [ "$bh" -gt 200 ] || fail "screenshot is nearly blank (${bw}x${bh})"
-cx=$((bx + bw / 2))
-cy=$((by + bh / 2))
-[ $((cx - SCREEN_W / 2)) -ge -20 ] && [ $((cx - SCREEN_W / 2)) -le 20 ] || fail "picture centre x $cx"
-[ $((cy - SCREEN_H / 2)) -ge -20 ] && [ $((cy - SCREEN_H / 2)) -le 20 ] || fail "picture centre y $cy"
-[ "$(count_colour "$shot" '#ff0000')" -eq 0 ] || fail "outline shown while mirrors are on"
+wait_centred 20 || fail "picture not centred: box W H X Y $PICTURE_BOX"
+[ "$(count_colour "$(screenshot mirrors-on)" '#ff0000')" -eq 0 ] || fail "outline shown while mirrors are on"
 
 press m
-sleep 0.5
-red=$(count_colour "$(screenshot mirrors-off)" '#ff0000')
 # Buttons drift over much of the outline; what stays uncovered is still pure red.
-[ "$red" -gt 20 ] || fail "no red outline with mirrors off ($red pixels)"
+wait_colour '#ff0000' 20 || fail "no red outline with mirrors off ($COLOUR_COUNT pixels)"
 
 press Escape
 expect_exit_zero Escape

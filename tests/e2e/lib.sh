@@ -13,6 +13,7 @@ APP_PID=
 HELPER_PIDS=()
 # The title the window waits look for; a recording program's title says so.
 WINDOW_NAME='^Prismoth$'
+HOLDER_PID=
 
 cleanup() {
     local pid
@@ -26,6 +27,7 @@ cleanup() {
         kill -9 "$APP_PID" 2>/dev/null || true
     fi
     stop_sound_helpers
+    stop_holder
     if [ -n "$XVFB_PID" ]; then
         kill "$XVFB_PID" 2>/dev/null || true
         wait "$XVFB_PID" 2>/dev/null || true
@@ -141,21 +143,138 @@ wait_file() {
     return 1
 }
 
+# Waits up to 10 s for the snapshot $1 and fails unless it is a whole PNG the moment it
+# shows: the program puts a snapshot under its name only once it is written.
+wait_snapshot() {
+    wait_file "$1" || fail "P wrote no $(basename "$1")"
+    [ "$(tail -c 12 "$1" | od -An -tx1 | tr -d ' \n')" = 0000000049454e44ae426082 ] ||
+        fail "$(basename "$1") showed before it was whole ($(stat -c %s "$1") bytes)"
+}
+
 # Waits up to 10 s for a centred kaleidoscope in the pictures that "$2 NAME" saves (and
-# whose path it prints); fails with $3 otherwise. Unsteered, the swarm starts with ten
-# reflections and glides to eight, so either will do.
+# whose path it prints); fails with $3 otherwise. $4 lists the reflection counts to accept;
+# unsteered, the swarm starts with ten reflections and glides to eight, so either will do.
 expect_kaleidoscope() {
-    local label=$1 shoot=$2 why=$3 result= attempt shot reflections
+    local label=$1 shoot=$2 why=$3 counts=${4:-8 10} result= attempt shot reflections
     for attempt in $(seq 20); do
         sleep 0.5
         shot=$("$shoot" "$label-$attempt")
-        for reflections in 8 10; do
+        for reflections in $counts; do
             result=$("$PRISMOTH_PICTURE_CHECK" "$shot" "$reflections") && break 2
         done
     done
     echo "$label, $reflections reflections:"
     echo "$result"
     grep -q '^picture ok$' <<<"$result" || fail "$why"
+}
+
+# Waits up to 5 s for the picture to stand centred on the screen, its centre within $1
+# pixels of the screen's; its box goes to PICTURE_BOX ("W H X Y"). The box's edge follows
+# the buttons near the rim, so one frame may stand a little off.
+wait_centred() {
+    local tolerance=$1 attempt w h x y
+    for attempt in $(seq 10); do
+        read -r w h x y <<<"$(picture_box "$(screenshot "centred-$attempt")")"
+        PICTURE_BOX="${w:-0} ${h:-0} ${x:-0} ${y:-0}"
+        if [ "${w:-0}" -gt 200 ] && [ "${h:-0}" -gt 200 ] &&
+            [ $(((2 * x + w - SCREEN_W) / 2)) -ge "-$tolerance" ] &&
+            [ $(((2 * x + w - SCREEN_W) / 2)) -le "$tolerance" ] &&
+            [ $(((2 * y + h - SCREEN_H) / 2)) -ge "-$tolerance" ] &&
+            [ $(((2 * y + h - SCREEN_H) / 2)) -le "$tolerance" ]; then
+            return 0
+        fi
+        sleep 0.5
+    done
+    return 1
+}
+
+# The overlay's text colour, and the number of text-coloured pixels within a region
+# (WxH+X+Y) of a picture.
+TEXT_COLOUR='#8080bf'
+text_in() {
+    convert "$1" -crop "$2" +repage -alpha off -fill black +opaque "$TEXT_COLOUR" -fill white \
+        -opaque "$TEXT_COLOUR" -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Waits up to 10 s for more than $2 pixels of the colour $1 on the screen; the last count
+# goes to COLOUR_COUNT.
+wait_colour() {
+    local attempt
+    for attempt in $(seq 20); do
+        COLOUR_COUNT=$(count_colour "$(screenshot "colour-$attempt")" "$1")
+        [ "$COLOUR_COUNT" -gt "$2" ] && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# Waits up to 10 s for more than $2 text pixels in the screen's region $1 (WxH+X+Y); the
+# last count goes to TEXT_COUNT.
+wait_text() {
+    local attempt
+    for attempt in $(seq 20); do
+        TEXT_COUNT=$(text_in "$(screenshot "text-$attempt")" "$1")
+        [ "$TEXT_COUNT" -gt "$2" ] && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# Waits up to 10 s for the picture to move: two screenshots half a second apart that
+# differ in more than $2 pixels (0 unless given).
+wait_moving() {
+    local a b attempt
+    a=$(screenshot "$1-0")
+    for attempt in $(seq 20); do
+        sleep 0.5
+        b=$(screenshot "$1-$attempt")
+        [ "$(pixels_changed "$a" "$b")" -gt "${2:-0}" ] && return 0
+        a=$b
+    done
+    return 1
+}
+
+# Waits up to 10 s for the picture to stand still (two screenshots half a second apart
+# that are the same), then requires it to stay so for another second: a frame that is
+# only late does not pass for a stop.
+wait_still() {
+    local a b attempt
+    a=$(screenshot "$1-0")
+    for attempt in $(seq 20); do
+        sleep 0.5
+        b=$(screenshot "$1-$attempt")
+        if [ "$(pixels_changed "$a" "$b")" -eq 0 ]; then
+            sleep 1
+            [ "$(pixels_changed "$b" "$(screenshot "$1-later")")" -eq 0 ]
+            return
+        fi
+        a=$b
+    done
+    return 1
+}
+
+# A plain window of W x H from another process, for the screen-saver mode to draw into;
+# its id goes to HELD. Another call replaces it.
+hold_window() {
+    : "${PRISMOTH_PLAIN_WINDOW:?the plain_window tool}"
+    stop_holder
+    rm -f "$WORK/held"
+    "$PRISMOTH_PLAIN_WINDOW" "$1" "$2" >"$WORK/held" &
+    HOLDER_PID=$!
+    for _ in $(seq 50); do
+        [ -s "$WORK/held" ] && break
+        sleep 0.1
+    done
+    HELD=$(head -1 "$WORK/held")
+    [ -n "$HELD" ] || fail "no plain window"
+}
+
+stop_holder() {
+    if [ -n "$HOLDER_PID" ]; then
+        kill "$HOLDER_PID" 2>/dev/null || true
+        wait "$HOLDER_PID" 2>/dev/null || true
+        HOLDER_PID=
+    fi
 }
 
 # Presses keys with the pointer over the window, as keys go to the window under it.
@@ -249,6 +368,33 @@ wait_playing() {
     return 1
 }
 
+# How long a stream may take to appear once the program runs: the music's start-up comes
+# first. A check that no stream appears watches this long.
+STREAM_SECONDS=10
+
+# Streams on the server that belong to the running program.
+own_streams() {
+    pactl list sink-inputs 2>/dev/null | grep -c "application.process.id = \"$APP_PID\"" || true
+}
+
+# Waits up to STREAM_SECONDS for a stream of the program's own.
+wait_own_stream() {
+    for _ in $(seq $((STREAM_SECONDS * 10))); do
+        [ "$(own_streams)" != 0 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Fails with $1 if a stream of the program's own appears within STREAM_SECONDS.
+expect_no_stream() {
+    for _ in $(seq $((STREAM_SECONDS * 10))); do
+        [ "$(own_streams)" = 0 ] || fail "$1"
+        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while watched for a stream"
+        sleep 0.1
+    done
+}
+
 # Freezes the server as a hung process would, and lets it go on.
 freeze_pulse() { kill -STOP "$PULSE_PID" 2>/dev/null || true; }
 thaw_pulse() { kill -CONT "$PULSE_PID" 2>/dev/null || true; }
@@ -314,6 +460,22 @@ cpu_use() {
         [ $((t - start[$tid])) -gt "$busiest" ] && busiest=$((t - start[$tid]))
     done
     echo "$(( (after - before) * 100 / (hz * seconds) )) $(( busiest * 100 / (hz * seconds) ))"
+}
+
+# CPU use as cpu_use gives it, once two readings of $1 s in a row agree within 15 points
+# of a core (at most five readings): the swarm gathers in its wedge over the first
+# seconds, and drawing costs more as it does.
+steady_cpu() {
+    local previous current total before _
+    previous=$(cpu_use "$1")
+    for _ in 1 2 3 4; do
+        current=$(cpu_use "$1")
+        read -r total _ <<<"$current"
+        read -r before _ <<<"$previous"
+        [ $((total - before)) -le 15 ] && [ $((before - total)) -le 15 ] && break
+        previous=$current
+    done
+    echo "$current"
 }
 
 # Number of pixels that differ between two screenshots.

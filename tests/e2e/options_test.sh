@@ -1,5 +1,6 @@
 # The command-line courtesies: --version and --help print and exit 0, a wrong option
-# exits 2 with a hint, and --windowed opens the framed window.
+# exits 2 with a hint, --windowed opens the framed window, and --mute opens no stream on
+# a sound server that is there to take one.
 source "$(dirname "$0")/lib.sh"
 
 out=$("$PRISMOTH" --version) || fail "--version exit status $?"
@@ -13,11 +14,14 @@ err=$("$PRISMOTH" --fullscreen 2>&1 >/dev/null) || status=$?
     grep -q -- "--help" <<<"$err" || fail "unknown option said: $err"
 
 start_display
+start_pulse
 (cd "$WORK" && exec "$PRISMOTH" --windowed --mute) >"$WORK/prismoth.log" 2>&1 &
 APP_PID=$!
 wait_framed_window || fail "--windowed opened no framed window"
 xprop -id "$WINDOW" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE && fail "framed window kept on top"
-grep -qi "audio" "$WORK/prismoth.log" && fail "--mute still reached for the sound device"
+wait_picture || fail "nothing drawn in the framed window"
+expect_no_stream "--mute still opened a stream"
+[ "$(sound_lines)" -eq 0 ] || fail "--mute still spoke of the sound: $(grep -iE 'audio|sound' "$WORK/prismoth.log")"
 press Escape
 expect_exit_zero Escape
 echo "options: ok"

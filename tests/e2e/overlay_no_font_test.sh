@@ -10,10 +10,10 @@ export FONTCONFIG_FILE="$WORK/fonts.conf"
 start_display
 start_prismoth
 
-press t
-sleep 0.5
-text=$(convert "$(screenshot statistics)" -crop 400x300+0+0 +repage -alpha off -fill black \
-    +opaque '#8080bf' -fill white -opaque '#8080bf' -format '%[fx:round(mean*w*h)]' info:)
+# M after T: once its red outline shows, the T before it has been handled too.
+press t m
+wait_colour '#ff0000' 20 || fail "the keys were not handled (no red outline after T M)"
+text=$(text_in "$(screenshot statistics)" 400x300+0+0)
 [ "$text" -eq 0 ] || fail "text drawn without a font ($text pixels)"
 press F1
 wait_framed_window || fail "no framed window after F1"

@@ -4,24 +4,14 @@ source "$(dirname "$0")/lib.sh"
 start_display
 start_prismoth
 
-TEXT='#8080bf'   # the overlay's text colour
-# Text-coloured pixels within a region (WxH+X+Y) of a picture.
-text_in() {
-    convert "$1" -crop "$2" +repage -alpha off -fill black +opaque "$TEXT" -fill white \
-        -opaque "$TEXT" -format '%[fx:round(mean*w*h)]' info:
-}
-
 [ "$(text_in "$(screenshot before)" 400x300+0+0)" -eq 0 ] || fail "text shown before T"
 press t
-sleep 0.5
-shown=$(text_in "$(screenshot statistics)" 400x300+0+0)
-[ "$shown" -gt 100 ] || fail "no statistics after T ($shown text pixels)"
+wait_text 400x300+0+0 100 || fail "no statistics after T ($TEXT_COUNT text pixels)"
 
 name="snap_${SCREEN_W}_x_${SCREEN_H}_1.png"
 press p
-wait_file "$WORK/$name" || fail "P wrote no $name"
+wait_snapshot "$WORK/$name"
 shot=$(screenshot after-p)
-sleep 0.5
 file "$WORK/$name" | grep -q "PNG image data, $SCREEN_W x $SCREEN_H, 8-bit/color RGB" ||
     fail "$name is not a ${SCREEN_W}x${SCREEN_H} RGB PNG"
 
@@ -40,7 +30,7 @@ rmse=$( (compare -metric RMSE "$WORK/file-small.png" "$WORK/screen-small.png" nu
 awk -v e="$rmse" 'BEGIN { exit !(e < 0.12) }' || fail "snapshot differs from the screen (RMSE $rmse)"
 
 press p
-wait_file "$WORK/snap_${SCREEN_W}_x_${SCREEN_H}_2.png" || fail "the second P wrote no file numbered 2"
+wait_snapshot "$WORK/snap_${SCREEN_W}_x_${SCREEN_H}_2.png"
 
 press Escape
 expect_exit_zero Escape

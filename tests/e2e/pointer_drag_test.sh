@@ -14,11 +14,10 @@ read -r FRAME_X FRAME_Y FRAME_W FRAME_H <<<"$(window_geometry "$WINDOW" | tr ',x
 # Keys go to the window wherever the pointer is, also while a drag holds it outside.
 xdotool windowfocus --sync "$WINDOW"
 
-TEXT='#8080bf'   # the overlay's text colour
 # The overlay's text pixels of a snapshot, as a black and white picture.
 overlay_text() {
-    convert "$1" -crop 700x220+100+60 +repage -alpha off -fill black +opaque "$TEXT" \
-        -fill white -opaque "$TEXT" "$2"
+    convert "$1" -crop 700x220+100+60 +repage -alpha off -fill black +opaque "$TEXT_COLOUR" \
+        -fill white -opaque "$TEXT_COLOUR" "$2"
 }
 snapshots=0
 # Presses P and waits for the snapshot; its overlay text goes to $WORK/text-<name>.png.
@@ -26,16 +25,26 @@ snap() {
     snapshots=$((snapshots + 1))
     local file="$WORK/snap_${FRAME_W}_x_${FRAME_H}_${snapshots}.png"
     xdotool key p
-    for _ in $(seq 100); do
-        [ -s "$file" ] && break
-        sleep 0.1
-    done
-    [ -s "$file" ] || fail "P wrote no $(basename "$file")"
-    sleep 0.3
+    wait_snapshot "$file"
     overlay_text "$file" "$WORK/text-$1.png"
 }
 text_differs() {
     pixels_changed "$WORK/text-$1.png" "$WORK/text-$2.png"
+}
+# Snapshots until the overlay reads the same twice running, at most 20 times: the count
+# has arrived, glide and all. The last goes to $WORK/text-<name>.png.
+snap_settled() {
+    local attempt
+    snap "$1-0"
+    for attempt in $(seq 20); do
+        snap "$1-$attempt"
+        if [ "$(text_differs "$1-$((attempt - 1))" "$1-$attempt")" -eq 0 ]; then
+            cp "$WORK/text-$1-$attempt.png" "$WORK/text-$1.png"
+            return 0
+        fi
+        sleep 0.2
+    done
+    fail "the overlay did not settle for $1"
 }
 # Fails unless the window's picture moves while the pointer is held at the given place.
 frames_keep_coming() {
@@ -47,7 +56,6 @@ frames_keep_coming() {
 restore_window() {
     xdotool windowsize --sync "$WINDOW" "$FRAME_W" "$FRAME_H"
     xdotool windowmove --sync "$WINDOW" "$FRAME_X" "$FRAME_Y"
-    sleep 1   # reshaped, and any glide of the count arrived
 }
 # Drags from a point inside the window ($1 $2) to a point far outside it ($3 $4) and
 # checks that frames keep coming there. With a snapshot name ($6), the full window comes
@@ -61,7 +69,7 @@ drag() {
     frames_keep_coming "$5"
     if [ -n "${6:-}" ]; then
         restore_window
-        snap "$6"
+        snap_settled "$6"
     fi
     xdotool mouseup 1
 }
@@ -70,11 +78,10 @@ drag() {
 xdotool windowsize --sync "$WINDOW" 800 600
 restore_window
 xdotool key t
-sleep 0.5
 # The references: the pointer on the client's left edge gives 4 reflections, on its right
 # edge just under 36, which the glide takes to 36.
-xdotool mousemove "$FRAME_X" "$FRAME_Y"; sleep 1; snap four
-xdotool mousemove $((FRAME_X + FRAME_W - 1)) "$FRAME_Y"; sleep 1.5; snap thirty-six
+xdotool mousemove "$FRAME_X" "$FRAME_Y"; snap_settled four
+xdotool mousemove $((FRAME_X + FRAME_W - 1)) "$FRAME_Y"; snap_settled thirty-six
 [ "$(text_differs four thirty-six)" -gt 100 ] || fail "the overlay does not tell 4 from 36"
 
 # A small window on the right of the screen, dragged from far to the left of it and far

@@ -44,23 +44,16 @@ set_hidden() {
     xprop -id "$WINDOW" -f _NET_WM_STATE 32a -set _NET_WM_STATE _NET_WM_STATE_HIDDEN
 }
 
-# Whether the sink is playing a stream now.
-playing() {
-    pactl list short sink-inputs 2>/dev/null | grep -q .
-}
-
 for signal in TERM INT; do
     start_with_stderr
     wait_started drawn
-    playing || fail "no sound stream before $signal"
+    wait_own_stream || fail "no sound stream before $signal"
     expect_clean_end "$signal" "with the music playing" 2
 
     start_with_stderr
     wait_started drawn
     set_hidden
-    sleep 1
-    a=$(screenshot hidden-a); sleep 0.5; b=$(screenshot hidden-b)
-    [ "$(pixels_changed "$a" "$b")" -eq 0 ] || fail "still drawing while minimised"
+    wait_still hidden || fail "still drawing while minimised"
     expect_clean_end "$signal" "while minimised" 2
 
     start_with_stderr

@@ -10,16 +10,18 @@ ln -s "$WORK/elsewhere.txt" "$(name 2)"
 start_prismoth
 
 press p
-wait_file "$(name 3)" || fail "P wrote no snapshot numbered 3"
-sleep 0.5
+wait_snapshot "$(name 3)"
 file "$(name 3)" | grep -q "PNG image data, $SCREEN_W x $SCREEN_H" || fail "number 3 is no PNG"
 [ "$(cat "$(name 1)")" = "an earlier run's first snapshot" ] || fail "number 1 was replaced"
 [ -L "$(name 2)" ] || fail "the link at number 2 was replaced"
 [ "$(cat "$WORK/elsewhere.txt")" = "someone else's file" ] || fail "the link was followed"
 
 press p
-wait_file "$(name 4)" || fail "the next P did not go on with number 4"
+wait_snapshot "$(name 4)"
 press Escape
 expect_exit_zero Escape
 grep -i snapshot "$WORK/prismoth.log" && fail "the snapshots were not quiet"
+# Written under another name first; none of those is left behind.
+leftover=$(find "$WORK" -maxdepth 1 -name '*snap_*' ! -name 'snap_*.png')
+[ -z "$leftover" ] || fail "left behind: $leftover"
 echo "snapshot keeps earlier files: ok"

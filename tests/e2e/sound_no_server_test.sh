@@ -5,8 +5,7 @@ start_display
 use_private_pulse_paths
 start_prismoth
 
-a=$(screenshot silent-a); sleep 1; b=$(screenshot silent-b)
-[ "$(pixels_changed "$a" "$b")" -gt 0 ] || fail "the picture does not move without sound"
+wait_moving silent || fail "the picture does not move without sound"
 [ "$(sound_lines)" -eq 1 ] || fail "expected one line about the sound, got $(sound_lines)"
 grep -qi 'no audio output' "$WORK/prismoth.log" || fail "the line does not say there is no audio output"
 

@@ -7,15 +7,11 @@ start_pulse
 start_prismoth
 
 wait_playing || fail "the program does not play"
-# The swarm gathers in its wedge over the first seconds, and drawing costs more as it does.
-sleep 4
-read -r cpu_before _ <<<"$(cpu_use 2)"
+read -r cpu_before _ <<<"$(steady_cpu 2)"
 
 freeze_pulse
-sleep 0.5
-a=$(screenshot frozen-a); sleep 1; b=$(screenshot frozen-b); sleep 1; c=$(screenshot frozen-c)
-[ "$(pixels_changed "$a" "$b")" -gt 0 ] || fail "the picture stood still while the server froze"
-[ "$(pixels_changed "$b" "$c")" -gt 0 ] || fail "the picture stood still while the server stayed frozen"
+wait_moving frozen || fail "the picture stood still while the server froze"
+wait_moving still-frozen || fail "the picture stood still while the server stayed frozen"
 wait_output 'audio output failed' 50 || fail "no word about the stuck sound server"
 read -r cpu_after busiest <<<"$(cpu_use 2)"
 echo "CPU % of a core: playing $cpu_before, server frozen $cpu_after (busiest other thread $busiest)"
@@ -23,8 +19,10 @@ echo "CPU % of a core: playing $cpu_before, server frozen $cpu_after (busiest ot
 [ "$cpu_after" -lt $((cpu_before + 40)) ] || fail "CPU use rose while the server is frozen"
 [ "$(sound_lines)" -eq 1 ] || fail "$(sound_lines) lines about the sound (one expected)"
 
+# Timed from the key's delivery: xdotool's own start-up is no part of the exit.
+xdotool mousemove 100 100
+xdotool key Escape
 start=$(date +%s%N)
-press Escape
 expect_exit_zero "Escape with the server frozen"
 took=$((($(date +%s%N) - start) / 1000000))
 echo "exit took $took ms with the server frozen"

@@ -7,7 +7,7 @@ start_pulse
 start_prismoth
 
 wait_playing || fail "the program does not play"
-read -r cpu_before _ <<<"$(cpu_use 3)"
+read -r cpu_before _ <<<"$(steady_cpu 2)"
 
 kill_pulse
 wait_output 'audio output failed' 100 || fail "no word about the lost sound server"
@@ -17,8 +17,7 @@ echo "CPU % of a core: before the kill $cpu_before, after $cpu_after (busiest ot
 [ "$busiest" -lt 30 ] || fail "a thread keeps spinning after the server died ($busiest %)"
 [ "$cpu_after" -lt $((cpu_before + 40)) ] || fail "CPU use did not settle ($cpu_before % -> $cpu_after %)"
 
-a=$(screenshot after-a); sleep 1; b=$(screenshot after-b)
-[ "$(pixels_changed "$a" "$b")" -gt 0 ] || fail "the picture stopped after the server died"
+wait_moving after || fail "the picture stopped after the server died"
 lines=$(sound_lines)
 [ "$lines" -ge 1 ] && [ "$lines" -le 2 ] || fail "$lines lines about the sound (one or two expected)"
 

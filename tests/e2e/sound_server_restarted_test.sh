@@ -10,7 +10,6 @@ kill_pulse
 wait_output 'audio output failed' 50 || fail "no word about the lost sound server"
 start_pulse
 start_recording after-restart
-restarted=$(date +%s)
 wait_chord 20 "$WORK/after-restart.raw" || { echo "$RECORDING_RESULT"; fail "no music through the new server"; }
 stop_recording
 echo "$RECORDING_RESULT"

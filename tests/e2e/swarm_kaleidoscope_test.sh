@@ -11,18 +11,8 @@ start_prismoth
 for case in "570 10" "431 8"; do
     read -r column reflections <<<"$case"
     xdotool mousemove "$column" 0
-    # The count changes with the next frame; allow a few frames before judging.
-    result=
-    for attempt in 1 2 3 4 5; do
-        sleep 0.3
-        shot=$(screenshot "swarm-$reflections-$attempt")
-        if result=$("$PRISMOTH_PICTURE_CHECK" "$shot" "$reflections"); then
-            break
-        fi
-    done
-    echo "$reflections reflections:"
-    echo "$result"
-    grep -q '^picture ok$' <<<"$result" || fail "the picture is not a kaleidoscope of $reflections reflections"
+    expect_kaleidoscope "swarm-$reflections" screenshot \
+        "the picture is not a kaleidoscope of $reflections reflections" "$reflections"
 done
 
 press Escape

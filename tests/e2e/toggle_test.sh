@@ -13,6 +13,8 @@ wait_picture || fail "framed window shows nothing"
 
 press F1
 wait_window "$SCREEN_W" "$SCREEN_H" || fail "no full-screen window after the second F1"
+wait_picture || fail "the full-screen window shows nothing after the second F1"
+wait_moving fullscreen-again 1000 || fail "the full-screen window does not move after the second F1"
 
 press Escape
 expect_exit_zero Escape

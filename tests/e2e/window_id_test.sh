@@ -6,24 +6,6 @@ source "$(dirname "$0")/lib.sh"
 : "${PRISMOTH_PLAIN_WINDOW:?the plain_window tool}" "${PRISMOTH_PICTURE_CHECK:?the swarm_picture_check tool}"
 start_display
 
-HOLDER_PID=
-stop_holder() {
-    [ -n "$HOLDER_PID" ] && kill "$HOLDER_PID" 2>/dev/null && wait "$HOLDER_PID" 2>/dev/null
-    HOLDER_PID=
-    return 0
-}
-trap 'stop_holder; cleanup' EXIT
-
-# A plain window of W x H from another process; its id goes to HELD.
-hold_window() {
-    stop_holder
-    "$PRISMOTH_PLAIN_WINDOW" "$1" "$2" >"$WORK/held" &
-    HOLDER_PID=$!
-    for _ in $(seq 50); do [ -s "$WORK/held" ] && break; sleep 0.1; done
-    HELD=$(head -1 "$WORK/held")
-    [ -n "$HELD" ] || fail "no plain window"
-}
-
 start_in_window() {
     (cd "$WORK" && exec "$PRISMOTH" --window-id "$1") >"$WORK/prismoth.log" 2>"$WORK/stderr" &
     APP_PID=$!

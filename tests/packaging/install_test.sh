@@ -52,6 +52,16 @@ xss=$u/share/xscreensaver/config/prismoth.xml
 xmllint --noout "$xss" || fail "screen-saver settings are not well-formed XML"
 [ "$(xmllint --xpath 'string(/screensaver/@name)' "$xss")" = prismoth ] || fail "settings not named prismoth"
 attr() { xmllint --xpath "$1" "$xss" | sed -E 's/^ *[a-z-]+="([^"]*)"$/\1/'; }
+# Whether the program takes a command line whole: with no display to reach it gets past
+# every check of its options (a refusal is status 2) to the display, and says so.
+takes() {
+    local status=0 err
+    err=$(DISPLAY=:59999 WAYLAND_DISPLAY= XSCREENSAVER_WINDOW= timeout 20 "$u/bin/prismoth" "$@" 2>&1 >/dev/null) ||
+        status=$?
+    [ "$status" = 255 ] && grep -q "no display" <<<"$err"
+}
+# A pair that cannot go together is refused, so the check can tell.
+takes --root --window-id 1 && fail "the check of the settings' command lines takes a conflicting pair"
 command=$(attr '//command/@arg')
 grep -qx -- --root <<<"$command" || fail "settings do not start --root"
 mapfile -t numbers < <(xmllint --xpath '//number/@id' "$xss" | sed -E 's/.*="([^"]*)"/\1/')
@@ -61,14 +71,14 @@ for id in "${numbers[@]}"; do
     for bound in low high default; do
         value=$(attr "//number[@id='$id']/@$bound")
         # shellcheck disable=SC2086  # the dialog splits arguments at blanks too
-        "$u/bin/prismoth" $command ${arg//%/$value} --version >/dev/null 2>&1 ||
+        takes $command ${arg//%/$value} ||
             fail "program refuses '$command ${arg//%/$value}'"
     done
 done
 mapfile -t flags < <(attr '//boolean/@arg-set')
 [ ${#flags[@]} -gt 0 ] || fail "settings offer no switch"
 # shellcheck disable=SC2086
-"$u/bin/prismoth" $command "${flags[@]}" --version >/dev/null 2>&1 ||
+takes $command "${flags[@]}" ||
     fail "program refuses '$command ${flags[*]}'"
 
 # Debian's documents: a machine-readable copyright file whose every licence is spelt out,

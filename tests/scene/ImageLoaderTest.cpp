@@ -187,8 +187,7 @@ protected:
     void SetUp() override
     {
         for (const char* name : {"JPEG_BUTTONS_RGB", "JPEG_BUTTONS_MASK", "LOGO_MASK"})
-            if (!findResource(name))
-                GTEST_SKIP() << name << " is not embedded in this build";
+            ASSERT_TRUE(findResource(name).has_value()) << name << " is not embedded; the program would have no pictures";
     }
 };
 

@@ -123,8 +123,7 @@ TEST_F(ImageTextures, MissingOrDamagedPicturesGiveNoTexture)
 TEST_F(ImageTextures, EmbeddedAtlasAlphaIsTheMaskAndTheLogoIsAlphaOnly)
 {
     for (const char* name : {"JPEG_BUTTONS_RGB", "JPEG_BUTTONS_MASK", "LOGO_MASK"})
-        if (!findResource(name))
-            GTEST_SKIP() << name << " is not embedded in this build";
+        ASSERT_TRUE(findResource(name).has_value()) << name << " is not embedded; the program would have no pictures";
     MaskedImage mask;
     ASSERT_TRUE(decodeImage(mask, *findResource("JPEG_BUTTONS_MASK")));
     const std::vector<unsigned char> grey(mask.pixels, mask.pixels + 1024 * 512);

@@ -7,11 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/ScratchDirectory.h"
@@ -30,6 +34,14 @@ protected:
     {
         std::ifstream in(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    // Every name in the working directory, hidden ones included.
+    static std::set<std::string> entries()
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            names.insert(entry.path().filename().string());
+        return names;
     }
     static bool isPng(const std::string& path)
     {
@@ -160,6 +172,9 @@ TEST_F(SnapshotFile, EarlierFilesAreKeptAndTheNextFreeNumberTaken)
     ASSERT_TRUE(saveSnapshotPng(5, 4, number, wider.data()));
     EXPECT_EQ(number, 1);
     EXPECT_TRUE(isPng("snap_005_x_004_1.png"));
+    EXPECT_EQ(entries(), (std::set<std::string>{"snap_004_x_004_1.png", "snap_004_x_004_2.png",
+                                                "snap_004_x_004_3.png", "snap_005_x_004_1.png"}))
+        << "a passing name was left behind";
 }
 
 TEST_F(SnapshotFile, NothingInTheWayIsFollowedOrReplaced)
@@ -185,6 +200,7 @@ TEST_F(SnapshotFile, NothingInTheWayIsFollowedOrReplaced)
     struct stat st;
     ASSERT_EQ(lstat("snap_004_x_004_3.png", &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(entries().size(), 5u) << "a passing name was left behind";
 }
 
 TEST_F(SnapshotFile, WithNoFreeNameWithinTheBoundOneLineAndNothingSaved)
@@ -200,6 +216,7 @@ TEST_F(SnapshotFile, WithNoFreeNameWithinTheBoundOneLineAndNothingSaved)
                        std::to_string(6 + snapshotNameTries) + ".png, nothing saved\n");
     EXPECT_EQ(number, 7);
     EXPECT_FALSE(exists(snapshotFileName(4, 4, 7 + snapshotNameTries)));
+    EXPECT_EQ(entries().size(), static_cast<size_t>(snapshotNameTries)) << "something was left behind";
     EXPECT_EQ(contents(snapshotFileName(4, 4, 7)), "x");
 }
 
@@ -237,8 +254,86 @@ TEST_F(SnapshotFile, AFailedWriteLeavesNoPartialFile)
 
     EXPECT_FALSE(saved64);
     EXPECT_EQ(err, "Snapshot: cannot write snap_064_x_064_1.png: File too large\n");
-    EXPECT_FALSE(exists("snap_064_x_064_1.png"));
+    EXPECT_TRUE(entries().empty()) << "left behind: " << *entries().begin();
     EXPECT_EQ(number, 1) << "the number was used up";
+}
+
+TEST_F(SnapshotFile, KeepsTheUsersFileModeAndDrawsOnlyOnTheUmask)
+{
+    const mode_t saved = umask(027);
+    const auto rgb = numberedPixels(4, 4);
+    int number = 1;
+    const bool ok = saveSnapshotPng(4, 4, number, rgb.data());
+    umask(saved);
+    ASSERT_TRUE(ok);
+    struct stat st;
+    ASSERT_EQ(stat("snap_004_x_004_1.png", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Whether a file ends with PNG's closing chunk, as only a whole one does.
+bool endsWithIend(const std::string& bytes)
+{
+    static const std::string iend("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    return bytes.size() >= iend.size() && bytes.compare(bytes.size() - iend.size(), iend.size(), iend) == 0;
+}
+
+TEST_F(SnapshotFile, NoOneSeesTheFileUnderItsNameBeforeItIsWhole)
+{
+    // Large enough that compressing it takes a while, as a full-screen frame does.
+    const auto rgb = numberedPixels(2000, 1500);
+    const std::string name = snapshotFileName(2000, 1500, 1);
+    std::atomic<bool> done{false};
+    int looks = 0, partial = 0;
+    std::thread watcher([&] {
+        while (!done) {
+            const std::string bytes = contents(name);
+            if (!bytes.empty()) {
+                ++looks;
+                partial += !endsWithIend(bytes);
+            }
+        }
+    });
+    int number = 1;
+    const bool ok = saveSnapshotPng(2000, 1500, number, rgb.data());
+    done = true;
+    watcher.join();
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(partial, 0) << "of " << looks << " looks at " << name << ", " << partial
+                          << " found it half written";
+    EXPECT_TRUE(endsWithIend(contents(name)));
+}
+
+TEST_F(SnapshotFile, ANameTakenWhileThePictureIsWrittenIsLeftAloneAndTheNextTaken)
+{
+    // As soon as the picture's passing file shows, someone takes the name it is meant for.
+    const std::string first = snapshotFileName(2000, 1500, 1);
+    std::atomic<bool> done{false}, planted{false};
+    std::thread intruder([&] {
+        while (!done && !planted) {
+            for (const std::string& entry : entries())
+                if (entry.front() == '.' && entry.find(first) != std::string::npos) {
+                    std::ofstream(first) << "taken meanwhile";
+                    planted = true;
+                }
+        }
+    });
+    const auto rgb = numberedPixels(2000, 1500);
+    int number = 1;
+    const bool ok = saveSnapshotPng(2000, 1500, number, rgb.data());
+    done = true;
+    intruder.join();
+    ASSERT_TRUE(planted) << "the passing file was never seen";
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(contents(first), "taken meanwhile");
+    EXPECT_EQ(number, 2);
+    const std::string second = snapshotFileName(2000, 1500, 2);
+    EXPECT_TRUE(isPng(second));
+    // Its title names the file it ended up in.
+    const auto chunks = chunksOf(second);
+    ASSERT_GE(chunks.size(), 2u);
+    EXPECT_EQ(chunks[1].data, std::string("Title") + '\0' + second);
+    EXPECT_EQ(entries(), (std::set<std::string>{first, second})) << "a passing name was left behind";
 }
 
 }  // namespace

@@ -210,8 +210,8 @@ TEST_F(SwarmDrawing, FeedbackQuadSitsOnTheBisectorAndNegativeScaleTurnsIt)
 
 TEST_F(SwarmDrawing, WedgeCopiesOfTheRealButtonsFillTheCircleSymmetrically)
 {
-    if (!findResource("JPEG_BUTTONS_RGB") || !findResource("JPEG_BUTTONS_MASK"))
-        GTEST_SKIP() << "the button atlas is not embedded in this build";
+    for (const char* name : {"JPEG_BUTTONS_RGB", "JPEG_BUTTONS_MASK"})
+        ASSERT_TRUE(findResource(name).has_value()) << name << " is not embedded; the program would have no buttons";
     GLContext big(160, 160);  // made current over the fixture's
     ASSERT_TRUE(big.ok());
     swarm.init();

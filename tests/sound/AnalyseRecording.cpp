@@ -3,9 +3,10 @@
 // either channel above 1 % of full scale), and its spectrum shows the drone chord
 // (peaks near 55, 82.4, 110 and 220 Hz above the neighbouring bands).
 // With --from-onset SECONDS only that much is analysed, from where the sound begins (the
-// drones ring loudest in their first seconds), and each chord tone is judged by the median
-// over one-second windows: a drum stroke that swells a neighbouring band in one window
-// does not decide, and the short windows are wide enough for the strings' slight flatness.
+// drones ring loudest in their first seconds), and each chord tone is judged in its best
+// one-second window: from the onset, where every drone is struck, a tone stands clear in
+// one window at least, and the short windows are wide enough for the strings' slight
+// flatness.
 // With --dropouts it only counts the gaps in the sound instead: runs of at least 3 ms of
 // digital silence between the first and the last sound, as an output that ran dry
 // leaves them (the drones never fall silent while the music plays).
@@ -88,15 +89,16 @@ double peakRatio(const std::vector<double>& x, double f, double rate)
     return tone / std::max(below, above);
 }
 
-// Median of peakRatio over one-second windows that advance by half a second.
-double medianWindowRatio(const std::vector<double>& x, double f, double rate)
+// The best peakRatio over one-second windows that advance by half a second: a drone rings
+// out between its plucks and a drum stroke swells a neighbouring band now and then, so a
+// tone is judged where it is heard clearest.
+double bestWindowRatio(const std::vector<double>& x, double f, double rate)
 {
     const std::size_t length = static_cast<std::size_t>(rate);
-    std::vector<double> ratios;
+    double best = 0.0;
     for (std::size_t start = 0; start + length <= x.size(); start += length / 2)
-        ratios.push_back(peakRatio(std::vector<double>(x.begin() + start, x.begin() + start + length), f, rate));
-    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-    return ratios[ratios.size() / 2];
+        best = std::max(best, peakRatio(std::vector<double>(x.begin() + start, x.begin() + start + length), f, rate));
+    return best;
 }
 
 std::int16_t sampleAt(const std::vector<char>& bytes, std::size_t k)
@@ -218,7 +220,7 @@ int main(int argc, char** argv)
     }
     const double rms = std::sqrt(sumSquares / mono.size());
     if (window > 0.0)
-        std::printf("onset at %.2f s, peaks as medians of 1 s windows, ", first / 4 / rate);
+        std::printf("onset at %.2f s, peaks in their best 1 s windows, ", first / 4 / rate);
     std::printf("frames %zu  rms %.5f  peak %.4f  clipped samples %zu\n", mono.size(), rms, peak,
                 clipped);
     bool ok = true;
@@ -241,11 +243,14 @@ int main(int argc, char** argv)
         std::printf("FAIL: an offset from zero\n");
         ok = false;
     }
+    // A struck drone stands some 25 dB clear in its best window; the bar for a best window
+    // is set well above what a chance window of other sound reaches.
+    const double needed = window > 0.0 ? std::pow(10.0, 12.0 / 10.0) : 4.0;
     int tones = 0;
     for (double f : {55.0, 82.41, 110.0, 220.0}) {
-        const double ratio = window > 0.0 ? medianWindowRatio(mono, f, rate) : peakRatio(mono, f, rate);
+        const double ratio = window > 0.0 ? bestWindowRatio(mono, f, rate) : peakRatio(mono, f, rate);
         std::printf("%7.2f Hz: %.1f dB above its neighbours\n", f, 10.0 * std::log10(ratio));
-        if (ratio >= 4.0)
+        if (ratio >= needed)
             ++tones;
         else
             std::printf("no clear peak near %.2f Hz\n", f);

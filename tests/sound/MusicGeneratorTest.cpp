@@ -302,10 +302,17 @@ double largestSecondMean(const std::vector<double>& samples, std::size_t from)
 
 TEST_F(MusicGeneratorTest, TheMixCarriesNoOffset)
 {
-    // The real random source: the drones' string loops ring at 0 Hz as they like.
+    // The real random source, seeded so that each run hears the same pieces: the drones'
+    // string loops ring at 0 Hz as they like.
     setRandomSource(nullptr);
-    for (int b = 0; b < 20 * 22050 / 1024; ++b)
-        MusicGenerator::renderBlock(meters);
-    EXPECT_LT(largestSecondMean(capture->left, 0), 0.005);
-    EXPECT_LT(largestSecondMean(capture->right, 0), 0.005);
+    for (unsigned seed : {1u, 7u, 2026u}) {
+        MusicGenerator::stop();
+        MusicGenerator::resetState();
+        seedRandom(seed);
+        MusicGenerator::start(meters);
+        for (int b = 0; b < 20 * 22050 / 1024; ++b)
+            MusicGenerator::renderBlock(meters);
+        EXPECT_LT(largestSecondMean(capture->left, 0), 0.005) << "seed " << seed;
+        EXPECT_LT(largestSecondMean(capture->right, 0), 0.005) << "seed " << seed;
+    }
 }
