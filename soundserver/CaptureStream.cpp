@@ -12,8 +12,8 @@ constexpr std::int64_t ms = 1'000'000;
 constexpr std::int64_t openDeadlineNs = 1500 * ms;
 constexpr std::int64_t timingIntervalNs = 200 * ms;
 constexpr std::int64_t answerLimitNs = 1000 * ms;
-// About 10 ms a fragment: the picture trails the sound by little more.
-constexpr std::uint32_t fragmentFrames = 256;
+// About 6 ms a fragment: every millisecond here is one more the picture trails by.
+constexpr std::uint32_t fragmentFrames = 128;
 
 }  // namespace
 
@@ -38,7 +38,9 @@ CaptureStream::Health CaptureStream::service(std::int64_t now, pa_context* conte
         dropStream();
         return Health::fine;
     }
-    sinkLatencyUsec_ = sinkLatencyUsec;
+    // Until the stream's own timing says better.
+    if (!ready_)
+        sinkLatencyUsec_ = sinkLatencyUsec;
     if (stream_ && !monitor.empty() && monitor != monitor_)
         dropStream();  // the default output changed: follow it
     if (!stream_ && !monitor.empty())
@@ -71,8 +73,11 @@ CaptureStream::Health CaptureStream::service(std::int64_t now, pa_context* conte
                 pa_operation_unref(capture->timingRequest_);
                 capture->timingRequest_ = nullptr;
                 const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
-                if (timing)
+                if (timing) {
+                    // For a monitor, the time a sample still takes to be played on its sink.
                     capture->sourceLatencyUsec_ = static_cast<double>(timing->source_usec);
+                    capture->sinkLatencyUsec_ = static_cast<double>(timing->sink_usec);
+                }
             },
             this);
         timingSentNs_ = now;

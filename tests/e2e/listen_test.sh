@@ -1,0 +1,57 @@
+# Listening: a track of our own making plays into the default output, and the picture
+# follows what is heard; a second output made the default, with the track playing there,
+# is followed within 5 s; and our own music never plays meanwhile. The picture trails
+# the sound by about 100 ms today (the analysis and the capture's fragments), short of
+# the 45 ms we aim at; the bound here catches anything worse.
+source "$(dirname "$0")/lib.sh"
+: "${PRISMOTH_AV_OFFSET:?the av_offset tool}"
+: "${PRISMOTH_MAKE_TRACK:?the make_track tool}"
+MAX_LAG_MS=150
+start_display
+start_pulse
+"$PRISMOTH_MAKE_TRACK" --seconds 60 "$WORK/track.wav" || fail "no test track"
+start_prismoth --listen
+wait_output 'listening to' 50 || fail "no word of what is listened to"
+[ "$(own_streams)" = 0 ] || fail "our own music plays while listening"
+
+paplay "$WORK/track.wav" &
+HELPER_PIDS+=($!)
+sleep 2
+status=0
+"$PRISMOTH_AV_OFFSET" --seconds 20 >"$WORK/offset.txt" 2>&1 || status=$?
+cat "$WORK/offset.txt"
+lead=$(awk '/^picture_lead_ms/ {print $2 + 0}' "$WORK/offset.txt")
+[ -n "$lead" ] && [ "$status" -le 1 ] || fail "no measurement"
+[ "$status" -eq 0 ] || fail "the picture does not follow the track"
+# Negative: the picture trails what is heard.
+[ "$lead" -ge $((-MAX_LAG_MS)) ] || fail "the picture trails the sound by $((-lead)) ms"
+[ "$lead" -le "$MAX_LAG_MS" ] || fail "the picture is $lead ms ahead of the sound"
+
+# A headset joins and becomes the default output; the track goes on there.
+pactl load-module module-null-sink sink_name=prismoth_headset sink_properties=device.description=Headset >/dev/null
+pactl set-default-sink prismoth_headset
+start=$(date +%s%N)
+paplay "$WORK/track.wav" &
+HELPER_PIDS+=($!)
+followed=
+for _ in $(seq 100); do
+    if [ "$(grep -c 'listening to Headset' "$WORK/prismoth.log")" -ge 1 ] &&
+        pactl list source-outputs | grep -q 'Source: .*' &&
+        [ "$(pactl list short source-outputs | awk '{print $2}' | sort -u)" = \
+          "$(pactl list short sources | awk '$2 == "prismoth_headset.monitor" {print $1}')" ]; then
+        followed=$((($(date +%s%N) - start) / 1000000))
+        break
+    fi
+    sleep 0.05
+done
+[ -n "$followed" ] || fail "listening stayed on the old output"
+echo "listening followed the new default output in $followed ms"
+[ "$followed" -le 5000 ] || fail "listening took $followed ms to follow"
+wait_moving headset-picture 1000 || fail "the picture does not move with the track on the new output"
+[ "$(own_streams)" = 0 ] || fail "our own music plays while listening"
+
+press l
+wait_own_stream || fail "L does not bring our own music back"
+press Escape
+expect_exit_zero Escape
+echo "listening: ok"
