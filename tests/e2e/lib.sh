@@ -48,16 +48,28 @@ fail() {
 # Starts a virtual X display of its own, on the first free display number; arguments go
 # to the server. A check may start one after another, so the last one's number goes first.
 start_display() {
-    rm -f "$WORK/display"
-    Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp "$@" 3>"$WORK/display" \
-        >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 100); do
-        [ -s "$WORK/display" ] && break
-        sleep 0.1
+    local attempt
+    # A server that named its display but does not answer (one just gone left its number
+    # behind) is replaced by another.
+    for attempt in 1 2 3; do
+        rm -f "$WORK/display"
+        Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp "$@" 3>"$WORK/display" \
+            >"$WORK/xvfb.log" 2>&1 &
+        XVFB_PID=$!
+        for _ in $(seq 100); do
+            [ -s "$WORK/display" ] && break
+            sleep 0.1
+        done
+        [ -s "$WORK/display" ] || fail "Xvfb did not start"
+        export DISPLAY=":$(head -1 "$WORK/display")"
+        for _ in $(seq 30); do
+            xdpyinfo >/dev/null 2>&1 && return 0
+            sleep 0.1
+        done
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
     done
-    [ -s "$WORK/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -1 "$WORK/display")"
+    fail "Xvfb does not answer on $DISPLAY"
 }
 
 # Starts the program in the work directory, with any arguments given, and waits for its

@@ -63,7 +63,9 @@ drift=$(echo "$decoded / 22050 - $wall" | bc -l)
 echo "recorded $decoded frames ($(echo "$decoded / 22050" | bc -l | cut -c1-6) s) over $(echo "$wall" | cut -c1-6) s between the presses: $(echo "$drift" | cut -c1-6) s apart"
 awk -v d="$drift" -v w="$wall" 'BEGIN { exit !(d < 0.51 && d > -w / 2) }' ||
     fail "the recording's length is $drift s off the time between the presses"
-result=$("$PRISMOTH_ANALYSE_RECORDING" --min-tones 3 "$file") || true
+# Six seconds from the middle of the music: the drones are struck again only by chance,
+# so two of the chord's four tones standing clear will do.
+result=$("$PRISMOTH_ANALYSE_RECORDING" --min-tones 2 "$file") || true
 echo "$result"
 grep -q '^recording ok$' <<<"$result" || fail "the recording does not ring with the drone chord"
 

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Memory, threads and open files over many window switches (F1) and sound-server
+# restarts, on the real program with a private X display and PulseAudio server.
+# Prints figures; judges nothing. Usage: bench/soak/run.sh PRISMOTH [TOGGLES] [RESTARTS]
+# With HEAPTRACK=1 the program runs under heaptrack and its leaks are printed at the end.
+set -euo pipefail
+source "$(dirname "$0")/../../tests/e2e/lib.sh"
+toggles=${2:-300}
+restarts=${3:-25}
+
+figures() {
+    local pid=$APP_PID
+    [ "${HEAPTRACK:-0}" = 1 ] && pid=$(pgrep -n -f "$PRISMOTH" || echo "$APP_PID")
+    printf '%-28s rss %6d KB  threads %3d  files %3d\n' "$1" \
+        "$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")" \
+        "$(ls "/proc/$pid/task" | wc -l)" "$(ls "/proc/$pid/fd" | wc -l)"
+}
+
+start_display
+start_pulse
+if [ "${HEAPTRACK:-0}" = 1 ]; then
+    (cd "$WORK" && exec heaptrack -o "$WORK/heap" "$PRISMOTH" --windowed) >"$WORK/prismoth.log" 2>&1 &
+    APP_PID=$!
+else
+    (cd "$WORK" && exec "$PRISMOTH" --windowed) >"$WORK/prismoth.log" 2>&1 &
+    APP_PID=$!
+fi
+wait_framed_window || fail "no window"
+full=0
+for i in $(seq "$toggles"); do
+    press F1
+    if [ $full = 0 ]; then wait_window "$SCREEN_W" "$SCREEN_H" || fail "toggle $i"; full=1
+    else wait_framed_window || fail "toggle $i"; full=0; fi
+    [ "$i" = 50 ] && figures "after 50 toggles"
+done
+figures "after $toggles toggles"
+
+came_back=0
+for i in $(seq "$restarts"); do
+    kill_pulse
+    start_pulse
+    before=$(grep -c 'audio output is back' "$WORK/prismoth.log" || true)
+    for _ in $(seq 100); do
+        [ "$(grep -c 'audio output is back' "$WORK/prismoth.log" || true)" -gt "$before" ] && { came_back=$((came_back + 1)); break; }
+        sleep 0.1
+    done
+    [ "$i" = 5 ] && figures "after 5 server restarts"
+done
+figures "after $restarts server restarts"
+echo "the music came back after $came_back of $restarts restarts"
+press Escape
+wait_exit
+if [ "${HEAPTRACK:-0}" = 1 ]; then
+    heaptrack_print --print-leaks 1 "$WORK"/heap*.zst 2>/dev/null | sed -n '/MEMORY LEAKS/,$p' | head -40
+fi
