@@ -77,6 +77,15 @@ start_display() {
 start_prismoth() {
     (cd "$WORK" && exec "$PRISMOTH" "$@") >"$WORK/prismoth.log" 2>&1 &
     APP_PID=$!
+    # Now and then, on this shared machine, a fresh Xvfb that xdpyinfo has just reached
+    # refuses the program's first connection. Say so and try once more.
+    sleep 0.5
+    if ! kill -0 "$APP_PID" 2>/dev/null && grep -q "no display to open a window on" "$WORK/prismoth.log" &&
+        xdpyinfo >/dev/null 2>&1; then
+        echo "note: the program found no display on $DISPLAY, which answers; starting it again" >&2
+        (cd "$WORK" && exec "$PRISMOTH" "$@") >"$WORK/prismoth.log" 2>&1 &
+        APP_PID=$!
+    fi
     wait_window "$SCREEN_W" "$SCREEN_H" || fail "no full-screen window appeared"
     wait_picture || fail "nothing drawn in the full-screen window"
 }
