@@ -10,7 +10,7 @@ restarts=${3:-25}
 
 figures() {
     local pid=$APP_PID
-    [ "${HEAPTRACK:-0}" = 1 ] && pid=$(pgrep -n -f "$PRISMOTH" || echo "$APP_PID")
+    [ "${HEAPTRACK:-0}" = 1 ] && pid=$(pgrep -n -x prismoth || echo "$APP_PID")
     printf '%-28s rss %6d KB  threads %3d  files %3d\n' "$1" \
         "$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")" \
         "$(ls "/proc/$pid/task" | wc -l)" "$(ls "/proc/$pid/fd" | wc -l)"

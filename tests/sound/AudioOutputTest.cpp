@@ -270,7 +270,7 @@ TEST(SoundDeviceWithoutServer, RunsSilentlyAfterOneLinePerRunAndKeepsThePace)
     EXPECT_EQ(lines(said), 1) << said;
     const double nominal = seconds * 22050.0 / 1024.0;
     EXPECT_GT(blocks, 0.8 * nominal) << blocks << " blocks in " << seconds << " s";
-    EXPECT_LT(blocks, 1.2 * nominal + 2 * outputLeadBlocks) << blocks << " blocks in " << seconds << " s";
+    EXPECT_LT(blocks, 1.2 * nominal + 2) << blocks << " blocks in " << seconds << " s";
     SoundServer::shutdown();
 }
 
