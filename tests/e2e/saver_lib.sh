@@ -1,0 +1,81 @@
+# The real XScreenSaver daemon, run by an ordinary user with Prismoth as its one program,
+# for the checks that source this after lib.sh. SAVER_ARGS: options after --root;
+# SAVER_ENV: NAME=value words for the daemon's (and so Prismoth's) environment. Ends with
+# Prismoth started by the daemon, as SAVER_PID.
+command -v xscreensaver >/dev/null || fail "xscreensaver is not installed"
+
+# The daemon refuses to run as root. The user it runs as may not read the build tree, so
+# it gets a copy of the program (which carries all its resources) in a folder of its own.
+SAVER_USER=$(id -un)
+[ "$(id -u)" = 0 ] && SAVER_USER=nobody
+SAVER=$(mktemp -d)
+chmod 755 "$SAVER"
+install -m 755 "$PRISMOTH" "$SAVER/prismoth"
+mkdir "$SAVER/home"
+cat >"$SAVER/home/.xscreensaver" <<EOF
+mode:		one
+selected:	0
+timeout:	0:30:00
+cycle:		0:00:00
+lock:		False
+fade:		False
+unfade:		False
+splash:		False
+programs:	GL: $SAVER/prismoth --root${SAVER_ARGS:+ $SAVER_ARGS} \\n\\
+
+EOF
+chown -R "$SAVER_USER" "$SAVER/home"
+
+# A clean environment: the display, a home, and nothing of this shell's sound server.
+as_saver_user() {
+    local run=()
+    [ "$(id -u)" = 0 ] && run=(runuser -u "$SAVER_USER" --)
+    "${run[@]}" env -i HOME="$SAVER/home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin ${SAVER_ENV:-} "$@"
+}
+
+DAEMON_PID=
+SAVER_PID=
+stop_daemon() {
+    if [ -n "$DAEMON_PID" ]; then
+        kill "$DAEMON_PID" 2>/dev/null || true
+        wait "$DAEMON_PID" 2>/dev/null || true
+    fi
+    [ -n "$SAVER_PID" ] && kill "$SAVER_PID" 2>/dev/null
+    rm -rf "$SAVER" ${SAVER_EXTRA_DIR:+"$SAVER_EXTRA_DIR"}
+    return 0
+}
+trap 'stop_daemon; cleanup' EXIT
+
+# The pid of the running copy of the program, if any.
+saver_pid() {
+    local exe
+    for exe in /proc/[0-9]*/exe; do
+        if [ "$(readlink "$exe" 2>/dev/null)" = "$SAVER/prismoth" ]; then
+            exe=${exe#/proc/}
+            echo "${exe%/exe}"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# The server takes any client, so the daemon's user can draw on it.
+start_display -ac
+
+as_saver_user xscreensaver -no-splash -verbose >"$WORK/daemon.log" 2>&1 &
+DAEMON_PID=$!
+for _ in $(seq 100); do
+    as_saver_user xscreensaver-command -version >/dev/null 2>&1 && break
+    kill -0 "$DAEMON_PID" 2>/dev/null || fail "the daemon did not start: $(tail -5 "$WORK/daemon.log")"
+    sleep 0.1
+done
+as_saver_user xscreensaver-command -activate >/dev/null || fail "the daemon did not take -activate"
+
+for _ in $(seq 100); do
+    SAVER_PID=$(saver_pid) && break
+    sleep 0.2
+done
+[ -n "$SAVER_PID" ] || fail "the daemon did not start Prismoth: $(tail -5 "$WORK/daemon.log")"
+[ "$(stat -c %U "/proc/$SAVER_PID")" = "$SAVER_USER" ] || fail "Prismoth does not run as $SAVER_USER"
+tr '\0' ' ' <"/proc/$SAVER_PID/cmdline" | grep -q -- ' --root' || fail "Prismoth was not started with --root"
+

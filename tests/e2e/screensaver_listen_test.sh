@@ -1,0 +1,40 @@
+# The screen saver with --listen under the real daemon, run by an ordinary user: it
+# follows a track that plays into the default output, as measured from outside.
+source "$(dirname "$0")/lib.sh"
+: "${PRISMOTH_AV_OFFSET:?the av_offset tool}"
+: "${PRISMOTH_MAKE_TRACK:?the make_track tool}"
+start_pulse
+"$PRISMOTH_MAKE_TRACK" --seconds 40 "$WORK/track.wav" || fail "no test track"
+# A second door to the same server that the daemon's user can reach, as a desktop
+# session's own server would be.
+SAVER_EXTRA_DIR=$(mktemp -d)
+chmod 755 "$SAVER_EXTRA_DIR"
+pactl load-module module-native-protocol-unix auth-anonymous=1 socket="$SAVER_EXTRA_DIR/native" >/dev/null ||
+    fail "no socket for the daemon's user"
+SAVER_ENV="PULSE_SERVER=unix:$SAVER_EXTRA_DIR/native"
+SAVER_ARGS=--listen
+source "$(dirname "$0")/saver_lib.sh"
+tr '\0' ' ' <"/proc/$SAVER_PID/cmdline" | grep -q -- ' --listen' || fail "Prismoth was not started with --listen"
+wait_picture || fail "nothing drawn on the screen"
+for _ in $(seq 50); do
+    pactl list short source-outputs | grep -q . && break
+    sleep 0.1
+done
+pactl list short source-outputs | grep -q . || fail "the screen saver does not listen: $(tail -5 "$WORK/daemon.log")"
+
+paplay "$WORK/track.wav" &
+HELPER_PIDS+=($!)
+sleep 2
+status=0
+"$PRISMOTH_AV_OFFSET" --seconds 15 >"$WORK/offset.txt" 2>&1 || status=$?
+cat "$WORK/offset.txt"
+[ "$status" -eq 0 ] || fail "the screen saver's picture does not follow the track"
+
+as_saver_user xscreensaver-command -deactivate >/dev/null || fail "the daemon did not take -deactivate"
+for _ in $(seq 100); do
+    kill -0 "$SAVER_PID" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$SAVER_PID" 2>/dev/null && fail "Prismoth still runs 10 s after the daemon stopped it"
+SAVER_PID=
+echo "screen saver listening under the daemon: ok"
