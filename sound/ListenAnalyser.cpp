@@ -24,7 +24,7 @@ const double onsetBottomHz = 3000.0;
 
 // A tonal band's level: its rectified signal over about 10 ms, long enough that a click
 // adds little, short enough to follow a note.
-const double tonalEnvelopeSeconds = 0.004;
+const double tonalEnvelopeSeconds = 0.010;
 // Onsets: a peak follower that falls within 5 ms, minus its own 50 ms average.
 const double onsetReleaseSeconds = 0.005;
 const double onsetAverageSeconds = 0.050;

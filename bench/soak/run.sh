@@ -51,5 +51,8 @@ echo "the music came back after $came_back of $restarts restarts"
 press Escape
 wait_exit
 if [ "${HEAPTRACK:-0}" = 1 ]; then
-    heaptrack_print --print-leaks 1 "$WORK"/heap*.zst 2>/dev/null | sed -n '/MEMORY LEAKS/,$p' | head -40
+    # Each site's total and its number of calls: a site whose calls grow with the
+    # toggles or the restarts is a leak of ours to mend.
+    heaptrack_print --print-leaks 1 --print-peaks 0 --print-allocators 0 --print-temporary 0 \
+        "$WORK"/heap*.zst 2>/dev/null | grep -E '^(total memory leaked|[0-9.]+[KMG]?B? leaked over)' | head -20
 fi
