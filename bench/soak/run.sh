@@ -44,9 +44,9 @@ for i in $(seq "$restarts"); do
         [ "$(grep -c 'audio output is back' "$WORK/prismoth.log" || true)" -gt "$before" ] && { came_back=$((came_back + 1)); break; }
         sleep 0.1
     done
-    [ "$i" = 5 ] && figures "after 5 server restarts"
+    { [ "$i" = 5 ] || [ $((i % 10)) = 0 ]; } && figures "after $i server restarts"
 done
-figures "after $restarts server restarts"
+[ $((restarts % 10)) = 0 ] || figures "after $restarts server restarts"
 echo "the music came back after $came_back of $restarts restarts"
 press Escape
 wait_exit
