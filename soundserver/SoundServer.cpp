@@ -1,5 +1,6 @@
 #include "soundserver/SoundServer.h"
 
+#include <malloc.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -316,6 +317,9 @@ void SoundServer::lose(std::int64_t now, const std::string& reason)
     for (auto& capture : captures_)
         capture->dropStream();
     dropContext();
+    // The lost connection's buffers are freed in pieces the allocator would otherwise
+    // keep; a server that comes and goes should not leave the program bigger each time.
+    malloc_trim(0);
     nextAttemptNs_ = now + retryIntervalNs;
     const bool listening = std::any_of(captures_.begin(), captures_.end(), [](const auto& c) { return c->wanted(); });
     if (listening && !listenLossSaid_) {

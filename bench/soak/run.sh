@@ -11,9 +11,9 @@ restarts=${3:-25}
 figures() {
     local pid=$APP_PID
     [ "${HEAPTRACK:-0}" = 1 ] && pid=$(pgrep -n -x prismoth || echo "$APP_PID")
-    printf '%-28s rss %6d KB  threads %3d  files %3d\n' "$1" \
+    printf '%-28s rss %6d KB  threads %3d  files %3d  maps %4d\n' "$1" \
         "$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")" \
-        "$(ls "/proc/$pid/task" | wc -l)" "$(ls "/proc/$pid/fd" | wc -l)"
+        "$(ls "/proc/$pid/task" | wc -l)" "$(ls "/proc/$pid/fd" | wc -l)" "$(wc -l <"/proc/$pid/maps")"
 }
 
 start_display
