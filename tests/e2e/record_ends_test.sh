@@ -65,7 +65,10 @@ echo "SIGKILL: $decoded frames decode ($(echo "$decoded / 22050" | bc -l | cut -
 # Up to the last second, and no more than the music's lead (and a block) beyond the clock.
 awk -v f="$decoded" -v w="$wall" 'BEGIN { s = f / 22050; exit !(s > w - 1 && s < w + 0.51) }' ||
     fail "after SIGKILL $decoded frames decode over $wall s of recording"
-"$PRISMOTH_ANALYSE_RECORDING" --min-tones 3 "$file" >"$WORK/analysis" 2>&1 || true
+# Four seconds from the start: drone 3 begins only with the first block after the
+# pre-roll and drone 1 sounds on the right alone until then, so two of the chord's four
+# tones standing clear will do.
+"$PRISMOTH_ANALYSE_RECORDING" --min-tones 2 "$file" >"$WORK/analysis" 2>&1 || true
 cat "$WORK/analysis"
 grep -q '^recording ok$' "$WORK/analysis" || fail "the killed recording does not ring with the drone chord"
 echo "record ends: ok"
