@@ -17,5 +17,4 @@ struct CaptureLink {
 
     const Deliver deliver;
     std::atomic<bool> wanted{true};
-    std::atomic<bool> capturing{false};  // a stream delivers now
 };

@@ -5,6 +5,7 @@
 #include <pulse/stream.h>
 
 #include "soundserver/PlayClock.h"
+#include "soundserver/StreamTeardown.h"
 
 namespace {
 
@@ -59,7 +60,6 @@ CaptureStream::Health CaptureStream::service(std::int64_t now, pa_context* conte
     if (!ready_) {
         ready_ = true;
         startedSignal_ = true;
-        link_->capturing = true;
         timingSentNs_ = now;
     }
     if (timingRequest_) {
@@ -131,20 +131,7 @@ void CaptureStream::readAvailable()
 
 void CaptureStream::dropStream()
 {
-    if (timingRequest_) {
-        pa_operation_cancel(timingRequest_);
-        pa_operation_unref(timingRequest_);
-        timingRequest_ = nullptr;
-    }
-    if (stream_) {
-        pa_stream_set_read_callback(stream_, nullptr, nullptr);
-        const pa_stream_state_t state = pa_stream_get_state(stream_);
-        if (state == PA_STREAM_READY || state == PA_STREAM_CREATING)
-            pa_stream_disconnect(stream_);
-        pa_stream_unref(stream_);
-        stream_ = nullptr;
-    }
+    closeStream(stream_, timingRequest_);
     ready_ = false;
     monitor_.clear();
-    link_->capturing = false;
 }

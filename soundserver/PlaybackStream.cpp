@@ -8,6 +8,8 @@
 #include <pulse/introspect.h>
 #include <pulse/stream.h>
 
+#include "soundserver/StreamTeardown.h"
+
 namespace {
 
 constexpr std::size_t frameBytes = 2 * sizeof(float);
@@ -218,20 +220,7 @@ void PlaybackStream::drain(std::int64_t now)
 
 void PlaybackStream::dropStream()
 {
-    if (timingRequest_) {
-        pa_operation_cancel(timingRequest_);
-        pa_operation_unref(timingRequest_);
-        timingRequest_ = nullptr;
-    }
-    if (stream_) {
-        pa_stream_set_write_callback(stream_, nullptr, nullptr);
-        pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
-        const pa_stream_state_t state = pa_stream_get_state(stream_);
-        if (state == PA_STREAM_READY || state == PA_STREAM_CREATING)
-            pa_stream_disconnect(stream_);
-        pa_stream_unref(stream_);
-        stream_ = nullptr;
-    }
+    closeStream(stream_, timingRequest_);
     ready_ = false;
     draining_ = false;
     link_->streaming = false;
