@@ -10,8 +10,11 @@ namespace {
 
 // The input's high-pass: no offset reaches the bands, the lowest bass does.
 const double inputHighPassHz = 20.0;
-// Band edges. Eighth-order edges keep a tone well inside one band out of its
-// neighbours: a 130 Hz tone shows at -25 to -30 dB in the bass and low-mid bands.
+// Band edges. Steep edges keep a tone inside one band out of its neighbours, but they
+// delay what passes them: the eye sees a bass that comes 30 ms late. So each edge is
+// only as steep as keeping a neighbour's tone below the bound on a band's scale (below)
+// needs: eighth order where a band meets the one beneath it and at the bass's top, sixth
+// at the low band's top, fourth above the low-mid and the melody.
 const double bassTopHz = 85.0;
 const double lowBottomHz = 95.0;
 const double lowTopHz = 175.0;
@@ -22,9 +25,12 @@ const double melodyTopHz = 4000.0;
 // Onsets come from the highs, where a steady bass or voice leaves no ripple.
 const double onsetBottomHz = 3000.0;
 
-// A tonal band's level: its rectified signal over about 10 ms, long enough that a click
-// adds little, short enough to follow a note.
-const double tonalEnvelopeSeconds = 0.010;
+// The three low bands' level: a peak follower that rises at once and falls within 30 ms,
+// so a note shows as soon as it sounds and a low tone's ripple hardly shows.
+const double lowReleaseSeconds = 0.030;
+// The melody's level: its rectified signal over a few milliseconds, long enough that a
+// click's brief ring adds little, short enough to follow a note.
+const double melodyEnvelopeSeconds = 0.004;
 // Onsets: a peak follower that falls within 5 ms, minus its own 50 ms average.
 const double onsetReleaseSeconds = 0.005;
 const double onsetAverageSeconds = 0.050;
@@ -34,13 +40,24 @@ const double loudRiseSeconds = 0.2;
 const double loudFallSeconds = 4.0;
 
 // A band's scale is bounded by the whole sound's loud moments: a band counts as loud
-// only from this fraction of the whole sound's peak on (for tonal bands, of the
-// rectified average a sine of that peak would give). Leakage sits far below it.
-const double tonalShareOfWhole = 0.3 * 2.0 / M_PI;
+// only from this fraction of the whole sound's peak on (for the melody, of the rectified
+// average a sine of that peak would give). Leakage sits well below it.
+const double lowShareOfWhole = 0.3;
+const double melodyShareOfWhole = 0.3 * 2.0 / M_PI;
 const double onsetShareOfWhole = 0.1;
 
 // Anything smaller is 0: no denormal reaches a meter.
 const double meterFloor = 1e-9;
+// A follower this low has fallen silent; stopping it there keeps it out of denormals.
+const double followerFloor = 1e-15;
+
+// An envelope that takes each new peak at once and otherwise falls by `release` a sample.
+void follow(double& peak, double x, double release)
+{
+    peak = std::max(std::fabs(x), peak * release);
+    if (peak < followerFloor)
+        peak = 0.0;
+}
 
 void setSmoother(stk::OnePole& pole, double seconds)
 {
@@ -52,6 +69,7 @@ void setSmoother(stk::OnePole& pole, double seconds)
 
 ListenAnalyser::ListenAnalyser(Sink sink)
     : sink_(std::move(sink)),
+      lowRelease_(std::exp(-1.0 / (lowReleaseSeconds * sampleRate))),
       onsetRelease_(std::exp(-1.0 / (onsetReleaseSeconds * sampleRate))),
       loud_{[] {
           const double step = hopFrames / sampleRate;
@@ -62,12 +80,11 @@ ListenAnalyser::ListenAnalyser(Sink sink)
 {
     const double fs = sampleRate;
     inputHighPass_.highPass(2, inputHighPassHz, fs);
-    tonal_[0].lowPass(8, bassTopHz, fs);
-    tonal_[1].highPass(8, lowBottomHz, fs).lowPass(8, lowTopHz, fs);
-    tonal_[2].highPass(8, lowMidBottomHz, fs).lowPass(8, lowMidTopHz, fs);
-    tonal_[3].highPass(8, melodyBottomHz, fs).lowPass(4, melodyTopHz, fs);
-    for (stk::OnePole& envelope : tonalEnvelope_)
-        setSmoother(envelope, tonalEnvelopeSeconds);
+    lowBand_[0].lowPass(8, bassTopHz, fs);
+    lowBand_[1].highPass(8, lowBottomHz, fs).lowPass(6, lowTopHz, fs);
+    lowBand_[2].highPass(8, lowMidBottomHz, fs).lowPass(4, lowMidTopHz, fs);
+    melodyBand_.highPass(8, melodyBottomHz, fs).lowPass(4, melodyTopHz, fs);
+    setSmoother(melodyEnvelope_, melodyEnvelopeSeconds);
     onsetHighPass_.highPass(4, onsetBottomHz, fs);
     setSmoother(onsetSlow_, onsetAverageSeconds);
 }
@@ -93,45 +110,50 @@ void ListenAnalyser::analyse(double x)
     const double whole = inputHighPass_.tick(x + antiDenormal_);
     hopPeak_[broadPeak] = std::max(hopPeak_[broadPeak], std::fabs(whole));
 
-    static constexpr int tonalMeter[tonalBands] = {LevelMeters::rootDrone,
-                                                   LevelMeters::fifthOctaveDrones,
-                                                   LevelMeters::highDrone, LevelMeters::sitar};
-    for (int b = 0; b < tonalBands; ++b) {
-        const double level = tonalEnvelope_[b].tick(std::fabs(tonal_[b].tick(whole)));
-        double& peak = hopPeak_[tonalMeter[b]];
-        peak = std::max(peak, level);
+    static constexpr int lowMeter[lowBands] = {LevelMeters::rootDrone, LevelMeters::fifthOctaveDrones,
+                                               LevelMeters::highDrone};
+    for (int b = 0; b < lowBands; ++b) {
+        follow(lowPeak_[b], lowBand_[b].tick(whole), lowRelease_);
+        double& peak = hopPeak_[lowMeter[b]];
+        peak = std::max(peak, lowPeak_[b]);
     }
+    const double melody = melodyEnvelope_.tick(std::fabs(melodyBand_.tick(whole)));
+    hopPeak_[LevelMeters::sitar] = std::max(hopPeak_[LevelMeters::sitar], melody);
 
-    onsetFast_ = std::max(std::fabs(onsetHighPass_.tick(whole)), onsetFast_ * onsetRelease_);
+    follow(onsetFast_, onsetHighPass_.tick(whole), onsetRelease_);
     const double onset = std::max(0.0, onsetFast_ - onsetSlow_.tick(onsetFast_));
     hopPeak_[LevelMeters::tabla] = std::max(hopPeak_[LevelMeters::tabla], onset);
 }
 
 double ListenAnalyser::gain(int meter) const
 {
-    const double share = meter == LevelMeters::tabla ? onsetShareOfWhole : tonalShareOfWhole;
+    const double share = meter == LevelMeters::tabla   ? onsetShareOfWhole
+                         : meter == LevelMeters::sitar ? melodyShareOfWhole
+                                                       : lowShareOfWhole;
     const double loud = std::max(loud_[meter].level(), share * loud_[broadPeak].level());
     return MusicMeterRanges::p95[meter] / loud;
 }
 
 void ListenAnalyser::finishHop()
 {
-    recent_[hops_ % windowHops] = hopPeak_;
+    const std::array<double, levelCount> levels = hopPeak_;
     hopPeak_.fill(0.0);
-    std::array<double, levelCount> window{};
+    // Loud moments are judged over a block, as our music's ranges were: a lone click
+    // fills one hop of a block, and the block's peak holds it as our meters would.
+    recent_[hops_ % blockHops] = levels;
+    std::array<double, levelCount> block{};
     for (const auto& hop : recent_)
         for (int l = 0; l < levelCount; ++l)
-            window[l] = std::max(window[l], hop[l]);
-
-    const bool heard = window[broadPeak] >= gateLevel;
-    if (heard)
+            block[l] = std::max(block[l], hop[l]);
+    if (block[broadPeak] >= gateLevel)
         for (int l = 0; l < levelCount; ++l)
-            loud_[l].update(window[l]);
+            loud_[l].update(block[l]);
 
+    const bool heard = levels[broadPeak] >= gateLevel;
     // This slot last held the reading of decayHops hops ago.
     LevelMeters& meters = decayRing_[hops_ % decayHops];
     for (int k = 0; k < LevelMeters::count; ++k) {
-        const double fresh = heard ? std::min(MusicMeterRanges::max[k], gain(k) * window[k]) : 0.0;
+        const double fresh = heard ? std::min(MusicMeterRanges::max[k], gain(k) * levels[k]) : 0.0;
         const double value = std::max(0.7 * meters[k], fresh);
         meters[k] = value < meterFloor ? 0.0 : value;
     }

@@ -3,12 +3,14 @@
 // to any music as it moves to ours. Pure computation: no sound server, no locks, and
 // no allocation after construction. One thread at a time.
 //
-// Every 256 frames (11.6 ms) it hands out a reading: per band, the peak of the band's
-// level over the last 1024 frames, scaled into our music's range, or 0.7 of the value
-// three blocks of 1024 earlier when that is more, as our music's meters fall. Each
-// band's scale follows its loud moments over about ten seconds, bounded by the whole
-// sound's level so a band that holds only another band's leakage stays dark; sound
-// below about -60 dBFS feeds nothing and the meters fall to rest.
+// Every 128 frames (5.8 ms, the capture's fragment) it hands out a reading: per band,
+// the band's peak over that hop, scaled into our music's range, or 0.7 of the value three
+// blocks of 1024 earlier when that is more, as our music's meters fall. Short hops,
+// gentle band edges and peak followers keep each meter within about 20 ms of the sound,
+// so the picture does not trail what is heard. Each band's scale follows its loud
+// moments over about ten seconds, bounded by the whole sound's level so a band that
+// holds only another band's leakage stays dark; sound below about -60 dBFS feeds
+// nothing and the meters fall to rest.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -29,9 +31,9 @@ struct ListenReading {
 class ListenAnalyser {
 public:
     static constexpr double sampleRate = 22050.0;
-    static constexpr int hopFrames = 256;
-    static constexpr int windowHops = 4;  // peaks over the last 1024 frames
-    static constexpr int decayHops = 12;  // a value falls by 0.7 per 3 x 1024 frames
+    static constexpr int hopFrames = 128;
+    static constexpr int blockHops = 8;   // 1024 frames, our music's block
+    static constexpr int decayHops = 24;  // a value falls by 0.7 per three blocks
     // Below this (-60 dBFS) the sound counts as silence.
     static constexpr double gateLevel = 0.001;
 
@@ -50,7 +52,7 @@ public:
 private:
     // The levels followed per hop: the five meters, then the whole sound's peak.
     enum Level { broadPeak = LevelMeters::count, levelCount };
-    static constexpr int tonalBands = 4;
+    static constexpr int lowBands = 3;
 
     void analyse(double x);
     void finishHop();
@@ -58,8 +60,11 @@ private:
 
     Sink sink_;
     FilterCascade inputHighPass_;
-    FilterCascade tonal_[tonalBands];
-    stk::OnePole tonalEnvelope_[tonalBands];
+    FilterCascade lowBand_[lowBands];
+    double lowPeak_[lowBands] = {};
+    double lowRelease_;
+    FilterCascade melodyBand_;
+    stk::OnePole melodyEnvelope_;
     FilterCascade onsetHighPass_;
     stk::OnePole onsetSlow_;
     double onsetFast_ = 0.0;
@@ -67,7 +72,7 @@ private:
     double antiDenormal_ = 1e-20;
 
     std::array<double, levelCount> hopPeak_{};
-    std::array<std::array<double, levelCount>, windowHops> recent_{};
+    std::array<std::array<double, levelCount>, blockHops> recent_{};
     std::array<LoudMomentTracker, levelCount> loud_;
     std::array<LevelMeters, decayHops> decayRing_{};
     int frameInHop_ = 0;

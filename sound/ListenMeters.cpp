@@ -9,8 +9,8 @@
 
 namespace {
 
-// 256 readings of 11.6 ms, 3 s: more than any sink's latency ahead of the listener.
-constexpr int keptReadings = 256;
+// 512 readings of 5.8 ms, 3 s: more than any sink's latency ahead of the listener.
+constexpr int keptReadings = 512;
 // No reading this much older than the moment asked for: nothing is being captured.
 constexpr std::int64_t restAfterNs = 250'000'000;
 

@@ -158,9 +158,10 @@ TEST(ListenAnalyser, EachBandsSignalLightsOnlyItsOwnMeter)
 }
 
 // After adapting to a band's signal, a pause and the signal's return: the own meter is
-// back at half its range within 35 ms of audio, so with the capture's own 10 ms the
-// picture trails the sound by less than 45 ms.
-TEST(ListenAnalyser, AReturningSignalLightsItsMeterWithin35Milliseconds)
+// back at half its range within 25 ms of audio. Every millisecond here is one the
+// picture trails the sound by, on top of the capture and the drawing; peaks held over
+// whole blocks behind 10 ms averages took 27 ms.
+TEST(ListenAnalyser, AReturningSignalLightsItsMeterWithin25Milliseconds)
 {
     const double pause = 1.0;
     for (const OwnMeterCase& c : ownMeterCases(4.0)) {
@@ -180,7 +181,8 @@ TEST(ListenAnalyser, AReturningSignalLightsItsMeterWithin35Milliseconds)
         });
         ASSERT_NE(lit, readings.end()) << c.name;
         const double ms = (lit->endFrame - back) / rate * 1000.0;
-        EXPECT_LE(ms, 35.0) << c.name;
+        std::printf("%s: lit again after %.1f ms\n", c.name, ms);
+        EXPECT_LE(ms, 25.0) << c.name;
     }
 }
 
@@ -302,8 +304,8 @@ TEST(ListenAnalyser, BadSamplesNeverReachAMeter)
 }
 
 // Readings depend on the samples only, not on how the capture cuts them up: one frame
-// at a time, 4096 at a time and uneven pieces give the same readings, one every 256
-// frames, stamped with the frame at the end of their hop.
+// at a time, 4096 at a time and uneven pieces give the same readings, one every hop,
+// stamped with the frame at the end of their hop.
 TEST(ListenAnalyser, ChunkingChangesNothing)
 {
     const Signal music = musicLike(0.3, 5.0);
