@@ -28,6 +28,10 @@ const double onsetBottomHz = 3000.0;
 // The three low bands' level: a peak follower that rises at once and falls within 30 ms,
 // so a note shows as soon as it sounds and a low tone's ripple hardly shows.
 const double lowReleaseSeconds = 0.030;
+// Between a deep bass's peaks the follower still falls, and a single hop's peak would
+// flicker by 20 % at 30 Hz; the bass's level is its peak over three hops (17 ms, half
+// a 29 Hz period), so a steady bass holds still.
+const int bassHops = 3;
 // The melody's level: its rectified signal over a few milliseconds, long enough that a
 // click's brief ring adds little, short enough to follow a note.
 const double melodyEnvelopeSeconds = 0.004;
@@ -149,11 +153,16 @@ void ListenAnalyser::finishHop()
         for (int l = 0; l < levelCount; ++l)
             loud_[l].update(block[l]);
 
+    std::array<double, levelCount> shown = levels;
+    for (std::int64_t i = 1; i < bassHops && i <= hops_; ++i)
+        shown[LevelMeters::rootDrone] =
+            std::max(shown[LevelMeters::rootDrone], recent_[(hops_ - i) % blockHops][LevelMeters::rootDrone]);
+
     const bool heard = levels[broadPeak] >= gateLevel;
     // This slot last held the reading of decayHops hops ago.
     LevelMeters& meters = decayRing_[hops_ % decayHops];
     for (int k = 0; k < LevelMeters::count; ++k) {
-        const double fresh = heard ? std::min(MusicMeterRanges::max[k], gain(k) * levels[k]) : 0.0;
+        const double fresh = heard ? std::min(MusicMeterRanges::max[k], gain(k) * shown[k]) : 0.0;
         const double value = std::max(0.7 * meters[k], fresh);
         meters[k] = value < meterFloor ? 0.0 : value;
     }

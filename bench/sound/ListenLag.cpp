@@ -2,17 +2,20 @@
 // server: a track (mono or stereo, 22050 Hz) goes through the analyser in the capture's
 // fragments, and each meter is cross-correlated with the track's 10 ms peak envelope,
 // as the outside measurement does with the picture. Prints each meter's lag (negative:
-// the meter trails) and its correlation.
-// Usage: sound_listen_lag TRACK.wav   (make one with make_track --rate 22050)
+// the meter trails), its correlation, and how far the meter's adapted range (its 95th
+// percentile after the first 10 s) came to our music's.
+// Usage: sound_listen_lag TRACK.wav [GAIN_DB]   (make one with make_track --rate 22050)
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "av_correlation.h"
 #include "sound/ListenAnalyser.h"
+#include "sound/MusicMeterRanges.h"
 
 namespace {
 
@@ -25,8 +28,8 @@ const char* const meterNames[LevelMeters::count] = {"bass", "low", "low-mid", "o
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: sound_listen_lag TRACK.wav\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: sound_listen_lag TRACK.wav [GAIN_DB]\n");
         return 2;
     }
     SF_INFO info{};
@@ -43,12 +46,13 @@ int main(int argc, char** argv)
     std::vector<float> frames(static_cast<std::size_t>(info.frames * info.channels));
     sf_readf_float(file, frames.data(), info.frames);
     sf_close(file);
+    const float gain = argc == 3 ? static_cast<float>(std::pow(10.0, std::atof(argv[2]) / 20.0)) : 1.0f;
     std::vector<float> mono(static_cast<std::size_t>(info.frames));
     for (std::size_t i = 0; i < mono.size(); ++i) {
         float sum = 0;
         for (int c = 0; c < info.channels; ++c)
             sum += frames[i * info.channels + c];
-        mono[i] = sum / static_cast<float>(info.channels);
+        mono[i] = gain * sum / static_cast<float>(info.channels);
     }
 
     const double rate = ListenAnalyser::sampleRate;
@@ -86,12 +90,22 @@ int main(int argc, char** argv)
     const auto n = static_cast<std::size_t>((end - begin) / step);
     std::vector<double> heard = av::onGrid(envTimes, env, begin, step, n);
     av::removeMovingAverage(heard, 1001);
-    std::printf("meter     lag_ms     r\n");
+    std::printf("meter     lag_ms     r      p95/ours\n");
     for (int k = 0; k < LevelMeters::count; ++k) {
         std::vector<double> seen = av::onGrid(stairTimes, stairs[k], begin, step, n);
         av::removeMovingAverage(seen, 1001);
         const av::Peak p = av::crossCorrelate(seen, heard, 300);
-        std::printf("%-8s %+7.1f  %+.3f\n", meterNames[k], p.lag * step * 1000, p.r);
+        std::vector<double> adapted;
+        for (std::size_t i = 0; i < readings.size(); ++i)
+            if (readingTimes[i] >= 10.0)
+                adapted.push_back(readings[i][k]);
+        double range = 0;
+        if (!adapted.empty()) {
+            std::sort(adapted.begin(), adapted.end());
+            range = adapted[static_cast<std::size_t>(0.95 * static_cast<double>(adapted.size() - 1))] /
+                    MusicMeterRanges::p95[k];
+        }
+        std::printf("%-8s %+7.1f  %+.3f  %.2f\n", meterNames[k], p.lag * step * 1000, p.r, range);
     }
     return 0;
 }

@@ -186,6 +186,31 @@ TEST(ListenAnalyser, AReturningSignalLightsItsMeterWithin25Milliseconds)
     }
 }
 
+// A steady tone, however deep, holds its own meter still: over the last second its
+// readings stay within 5 % of their largest, so the picture does not flicker with the
+// tone's own ripple (a 30 Hz tone peaks only every 17 ms, three hops).
+TEST(ListenAnalyser, ASteadyToneHoldsItsMeterStill)
+{
+    const struct {
+        double hz;
+        int meter;
+    } cases[] = {
+        {30.0, LevelMeters::rootDrone},  {50.0, LevelMeters::rootDrone},
+        {130.0, LevelMeters::fifthOctaveDrones}, {300.0, LevelMeters::highDrone},
+        {2000.0, LevelMeters::sitar},
+    };
+    for (const auto& c : cases) {
+        const auto readings = analyse(tone(c.hz, 0.5, 6.0));
+        double lowest = 1e9, highest = 0.0;
+        for (std::size_t h = readings.size() - hopsPerSecond; h < readings.size(); ++h) {
+            lowest = std::min(lowest, readings[h].meters[c.meter]);
+            highest = std::max(highest, readings[h].meters[c.meter]);
+        }
+        ASSERT_GT(highest, 0.0) << c.hz << " Hz";
+        EXPECT_LE((highest - lowest) / highest, 0.05) << c.hz << " Hz flickers the " << meterName(c.meter) << " meter";
+    }
+}
+
 // Silence, from the start or after music, leaves every meter at exactly 0 within 8 s.
 TEST(ListenAnalyser, SilenceBringsEveryMeterToRest)
 {
