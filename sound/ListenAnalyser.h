@@ -3,10 +3,10 @@
 // to any music as it moves to ours. Pure computation: no sound server, no locks, and
 // no allocation after construction. One thread at a time.
 //
-// Every 128 frames (5.8 ms, the capture's fragment) it hands out a reading: per band,
-// the band's peak over that hop (the bass's over three, so a deep tone holds still),
-// scaled into our music's range, or 0.7 of the value three blocks of 1024 earlier when
-// that is more, as our music's meters fall. Short hops, edges no steeper than needed and
+// Every 128 frames (5.8 ms) it hands out a reading: per band, the band's peak over that
+// hop (the bass's over three, so a deep tone holds still), scaled into our music's
+// range, or 0.7 of the value three blocks of 1024 earlier when that is more, as our
+// music's meters fall. Short hops, edges no steeper than needed and
 // peak followers keep each meter within about 25 ms of the sound, so the picture trails
 // what is heard as little as its drawing allows. Each band's scale follows its loud
 // moments over about ten seconds, bounded by the whole sound's level so a band that

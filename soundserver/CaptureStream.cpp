@@ -13,8 +13,10 @@ constexpr std::int64_t ms = 1'000'000;
 constexpr std::int64_t openDeadlineNs = 1500 * ms;
 constexpr std::int64_t timingIntervalNs = 200 * ms;
 constexpr std::int64_t answerLimitNs = 1000 * ms;
-// About 6 ms a fragment: every millisecond here is one more the picture trails by.
-constexpr std::uint32_t fragmentFrames = 128;
+// 10 ms a fragment. The server runs the monitored output at no more latency than this,
+// so a smaller one would wake the whole desktop's sound more often, for the 2-3 ms the
+// picture would gain.
+constexpr std::uint32_t fragmentFrames = 220;
 
 }  // namespace
 

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr double step = 0.001;  // a finer grid than the screen allows: the analysis alone
-constexpr int captureFrames = 128;
+constexpr int captureFrames = 220;  // the capture's 10 ms fragments
 
 const char* const meterNames[LevelMeters::count] = {"bass", "low", "low-mid", "onsets", "melody"};
 
