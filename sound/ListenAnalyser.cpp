@@ -11,9 +11,9 @@ namespace {
 // The input's high-pass: no offset reaches the bands, the lowest bass does.
 const double inputHighPassHz = 20.0;
 // Band edges. Steep edges keep a tone inside one band out of its neighbours, but they
-// delay what passes them: the eye sees a bass that comes 30 ms late. So each edge is
-// only as steep as keeping a neighbour's tone below the bound on a band's scale (below)
-// needs: eighth order where a band meets the one beneath it and at the bass's top, sixth
+// delay what passes near them, and the picture trails by as much: eighth order all round
+// puts the low band 7 ms further behind than fourth. So each edge is only as steep as
+// keeping a neighbour's tone below the bound on a band's scale (below) needs: eighth order where a band meets the one beneath it and at the bass's top, sixth
 // at the low band's top, fourth above the low-mid and the melody.
 const double bassTopHz = 85.0;
 const double lowBottomHz = 95.0;
