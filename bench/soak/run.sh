@@ -3,6 +3,8 @@
 # restarts, on the real program with a private X display and PulseAudio server.
 # Prints figures; judges nothing. Usage: bench/soak/run.sh PRISMOTH [TOGGLES] [RESTARTS]
 # With HEAPTRACK=1 the program runs under heaptrack and its leaks are printed at the end.
+# With LISTEN=1 it listens to the desktop from the start, switches listening off and on
+# (L twice) with every F1, and counts the restarts it listens again after.
 set -euo pipefail
 source "$(dirname "$0")/../../tests/e2e/lib.sh"
 toggles=${2:-300}
@@ -16,19 +18,23 @@ figures() {
         "$(ls "/proc/$pid/task" | wc -l)" "$(ls "/proc/$pid/fd" | wc -l)" "$(wc -l <"/proc/$pid/maps")"
 }
 
+listen= back='audio output is back'
+if [ "${LISTEN:-0}" = 1 ]; then listen=--listen back='listening to'; fi
+
 start_display
 start_pulse
 if [ "${HEAPTRACK:-0}" = 1 ]; then
-    (cd "$WORK" && exec heaptrack -o "$WORK/heap" "$PRISMOTH" --windowed) >"$WORK/prismoth.log" 2>&1 &
+    (cd "$WORK" && exec heaptrack -o "$WORK/heap" "$PRISMOTH" --windowed $listen) >"$WORK/prismoth.log" 2>&1 &
     APP_PID=$!
 else
-    (cd "$WORK" && exec "$PRISMOTH" --windowed) >"$WORK/prismoth.log" 2>&1 &
+    (cd "$WORK" && exec "$PRISMOTH" --windowed $listen) >"$WORK/prismoth.log" 2>&1 &
     APP_PID=$!
 fi
 wait_framed_window || fail "no window"
 full=0
 for i in $(seq "$toggles"); do
     press F1
+    [ -n "$listen" ] && { press l; press l; }
     if [ $full = 0 ]; then wait_window "$SCREEN_W" "$SCREEN_H" || fail "toggle $i"; full=1
     else wait_framed_window || fail "toggle $i"; full=0; fi
     [ "$i" = 50 ] && figures "after 50 toggles"
@@ -39,15 +45,15 @@ came_back=0
 for i in $(seq "$restarts"); do
     kill_pulse
     start_pulse
-    before=$(grep -c 'audio output is back' "$WORK/prismoth.log" || true)
+    before=$(grep -c "$back" "$WORK/prismoth.log" || true)
     for _ in $(seq 100); do
-        [ "$(grep -c 'audio output is back' "$WORK/prismoth.log" || true)" -gt "$before" ] && { came_back=$((came_back + 1)); break; }
+        [ "$(grep -c "$back" "$WORK/prismoth.log" || true)" -gt "$before" ] && { came_back=$((came_back + 1)); break; }
         sleep 0.1
     done
     { [ "$i" = 5 ] || [ $((i % 10)) = 0 ]; } && figures "after $i server restarts"
 done
 [ $((restarts % 10)) = 0 ] || figures "after $restarts server restarts"
-echo "the music came back after $came_back of $restarts restarts"
+echo "${listen:+listening: }the sound came back after $came_back of $restarts restarts"
 press Escape
 wait_exit
 if [ "${HEAPTRACK:-0}" = 1 ]; then
