@@ -143,10 +143,8 @@ void Kaleidoscope::update()
     }
     if (listen_) {
         // Nothing of ours to render: the silent clock keeps the block rate.
-        const double none[2] = {0.0, 0.0};
         const int due = listenClock_->blocksDue(1);
-        for (int i = 0; i < due * MusicGenerator::blockFrames; ++i)
-            listenClock_->tickFrame(none);
+        listenClock_->skipFrames(static_cast<std::uint64_t>(due) * MusicGenerator::blockFrames);
         levelMeters = listen_->at(steadyNowNs() + static_cast<std::int64_t>(presentSeconds_ * 1e9));
     } else {
         MusicGenerator::renderDueBlocks(levelMeters, presentSeconds_);

@@ -11,6 +11,8 @@ class SilentPacedOutput : public PacedOutput {
 public:
     explicit SilentPacedOutput(double sampleRate = 22050.0, int blockFrames = 1024);
     void tickFrame(const double frame[2]) override;
+    // As `frames` calls of tickFrame: a clock with nothing to play need not hand frames.
+    void skipFrames(std::uint64_t frames) { written_ += frames; }
     double heardFrame(std::int64_t steadyNs) override;
 
 protected:

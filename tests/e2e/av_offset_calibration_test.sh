@@ -23,8 +23,7 @@ done
 for i in 0 1 2; do
     wait_file "$WORK/standin-$i.log" || fail "the stand-ins did not start"
 done
-paplay "$WORK/track.wav" &
-HELPER_PIDS+=($!)
+play_track "$WORK/track.wav"
 # A fresh null sink reads nothing for its first second or so.
 sleep 2
 

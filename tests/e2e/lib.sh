@@ -217,28 +217,34 @@ text_in() {
         -opaque "$TEXT_COLOUR" -format '%[fx:round(mean*w*h)]' info:
 }
 
-# Waits up to 10 s for more than $2 pixels of the colour $1 on the screen; the last count
-# goes to COLOUR_COUNT.
-wait_colour() {
+# Waits up to 10 s for a screenshot in which `COUNTER SCREENSHOT ARG` counts more than
+# LIMIT pixels: wait_count COUNTER ARG LIMIT. The last count goes to COUNT.
+wait_count() {
     local attempt
     for attempt in $(seq 20); do
-        COLOUR_COUNT=$(count_colour "$(screenshot "colour-$attempt")" "$1")
-        [ "$COLOUR_COUNT" -gt "$2" ] && return 0
+        COUNT=$("$1" "$(screenshot "$1-$attempt")" "$2")
+        [ "$COUNT" -gt "$3" ] && return 0
         sleep 0.5
     done
     return 1
 }
 
+# Waits up to 10 s for more than $2 pixels of the colour $1 on the screen; the last count
+# goes to COLOUR_COUNT.
+wait_colour() {
+    local status=0
+    wait_count count_colour "$1" "$2" || status=$?
+    COLOUR_COUNT=$COUNT
+    return $status
+}
+
 # Waits up to 10 s for more than $2 text pixels in the screen's region $1 (WxH+X+Y); the
 # last count goes to TEXT_COUNT.
 wait_text() {
-    local attempt
-    for attempt in $(seq 20); do
-        TEXT_COUNT=$(text_in "$(screenshot "text-$attempt")" "$1")
-        [ "$TEXT_COUNT" -gt "$2" ] && return 0
-        sleep 0.5
-    done
-    return 1
+    local status=0
+    wait_count text_in "$1" "$2" || status=$?
+    TEXT_COUNT=$COUNT
+    return $status
 }
 
 # Waits up to 10 s for the picture to move: two screenshots half a second apart that
@@ -272,6 +278,28 @@ wait_still() {
         a=$b
     done
     return 1
+}
+
+# Runs `COMMAND...` every INTERVAL seconds, up to TRIES times, until it succeeds; the
+# milliseconds from START (date +%s%N) to then go to ELAPSED_MS:
+# ms_until START TRIES INTERVAL COMMAND...
+ms_until() {
+    local start=$1 tries=$2 interval=$3
+    shift 3
+    for _ in $(seq "$tries"); do
+        if "$@"; then
+            ELAPSED_MS=$((($(date +%s%N) - start) / 1000000))
+            return 0
+        fi
+        sleep "$interval"
+    done
+    return 1
+}
+
+# Plays a sound file into the default output in the background, until the check ends.
+play_track() {
+    paplay "$1" &
+    HELPER_PIDS+=($!)
 }
 
 # A plain window of W x H from another process, for the screen-saver mode to draw into;
@@ -527,4 +555,19 @@ recording_file() {
     local files=("$WORK"/prismoth_*.flac)
     [ ${#files[@]} = 1 ] && [ -f "${files[0]}" ] || fail "not one recording: ${files[*]}"
     echo "${files[0]}"
+}
+
+# The one recording is whole: the standard decoder takes it, and it decodes to as many
+# frames as the stop line says. Its path, name and frames go to RECORDING,
+# RECORDING_NAME and RECORDING_FRAMES; failures begin with "after $1 " when given.
+expect_whole_recording() {
+    local when=${1:+after $1 } reported
+    RECORDING=$(recording_file)
+    RECORDING_NAME=$(basename "$RECORDING")
+    flac -t -s "$RECORDING" || fail "${when}the standard decoder rejects $RECORDING_NAME"
+    reported=$(stopped_frames "$RECORDING_NAME")
+    RECORDING_FRAMES=$(flac_frames "$RECORDING")
+    [ -n "$reported" ] || fail "${when}the stop line gives no frame count"
+    [ "$RECORDING_FRAMES" = "$reported" ] ||
+        fail "${when}$RECORDING_NAME decodes to $RECORDING_FRAMES frames, the stop line says $reported"
 }

@@ -17,8 +17,7 @@ start_prismoth --listen
 wait_output 'listening to' 50 || fail "no word of what is listened to"
 [ "$(own_streams)" = 0 ] || fail "our own music plays while listening"
 
-paplay "$WORK/track.wav" &
-HELPER_PIDS+=($!)
+play_track "$WORK/track.wav"
 sleep 2
 status=0
 "$PRISMOTH_AV_OFFSET" --seconds 20 >"$WORK/offset.txt" 2>&1 || status=$?
@@ -34,20 +33,16 @@ lead=$(awk '/^picture_lead_ms/ {print $2 + 0}' "$WORK/offset.txt")
 pactl load-module module-null-sink sink_name=prismoth_headset sink_properties=device.description=Headset >/dev/null
 pactl set-default-sink prismoth_headset
 start=$(date +%s%N)
-paplay "$WORK/track.wav" &
-HELPER_PIDS+=($!)
-followed=
-for _ in $(seq 100); do
-    if [ "$(grep -c 'listening to Headset' "$WORK/prismoth.log")" -ge 1 ] &&
+play_track "$WORK/track.wav"
+# Said so, and every capture of ours is on the headset's monitor.
+on_headset() {
+    [ "$(grep -c 'listening to Headset' "$WORK/prismoth.log")" -ge 1 ] &&
         pactl list source-outputs | grep -q 'Source: .*' &&
         [ "$(pactl list short source-outputs | awk '{print $2}' | sort -u)" = \
-          "$(pactl list short sources | awk '$2 == "prismoth_headset.monitor" {print $1}')" ]; then
-        followed=$((($(date +%s%N) - start) / 1000000))
-        break
-    fi
-    sleep 0.05
-done
-[ -n "$followed" ] || fail "listening stayed on the old output"
+          "$(pactl list short sources | awk '$2 == "prismoth_headset.monitor" {print $1}')" ]
+}
+ms_until "$start" 100 0.05 on_headset || fail "listening stayed on the old output"
+followed=$ELAPSED_MS
 echo "listening followed the new default output in $followed ms"
 [ "$followed" -le 5000 ] || fail "listening took $followed ms to follow"
 wait_moving headset-picture 1000 || fail "the picture does not move with the track on the new output"

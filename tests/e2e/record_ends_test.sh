@@ -28,15 +28,10 @@ for end in Escape close SIGINT SIGTERM; do
     SIGTERM) kill -TERM "$APP_PID" ;;
     esac
     expect_exit_zero "$end while recording"
-    file=$(recording_file)
-    name=$(basename "$file")
-    flac -t -s "$file" || fail "after $end the standard decoder rejects $name"
-    reported=$(stopped_frames "$name")
-    decoded=$(flac_frames "$file")
-    [ -n "$reported" ] || fail "after $end no stop line with a frame count"
-    [ "$decoded" = "$reported" ] || fail "after $end $name decodes to $decoded frames, the stop line says $reported"
+    expect_whole_recording "$end"
+    file=$RECORDING
     [ "$(grep -c 'recording the music to' "$WORK/prismoth.log")" = 1 ] || fail "after $end more than one recording"
-    echo "$end: $name whole, $decoded frames"
+    echo "$end: $RECORDING_NAME whole, $RECORDING_FRAMES frames"
     mkdir -p "$WORK/run$run"
     mv "$file" "$WORK/run$run/"
 done

@@ -44,13 +44,9 @@ sleep 0.5
 [ "$(corner_dot "$(screenshot after)")" = 0 ] || fail "the red dot stays after recording"
 wall=$(echo "($before + $after) / 2 - $start_r" | bc -l)
 
-file=$(recording_file)
-name=$(basename "$file")
-flac -t -s "$file" || fail "the standard decoder rejects $name"
-reported=$(stopped_frames "$name")
-decoded=$(flac_frames "$file")
-[ -n "$reported" ] || fail "the stop line gives no frame count"
-[ "$decoded" = "$reported" ] || fail "$name decodes to $decoded frames, the stop line says $reported"
+expect_whole_recording
+file=$RECORDING
+decoded=$RECORDING_FRAMES
 # The keys are read between drawn frames, and each frame renders whole blocks.
 [ $((decoded % 1024)) = 0 ] || fail "$decoded frames are not whole blocks"
 # Against the clock: the music is rendered ahead of the listener by a lead of up to ten

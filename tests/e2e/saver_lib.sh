@@ -46,6 +46,17 @@ stop_daemon() {
 }
 trap 'stop_daemon; cleanup' EXIT
 
+# Deactivates the daemon and requires it to stop Prismoth within 10 s.
+stop_saver() {
+    as_saver_user xscreensaver-command -deactivate >/dev/null || fail "the daemon did not take -deactivate"
+    for _ in $(seq 100); do
+        kill -0 "$SAVER_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$SAVER_PID" 2>/dev/null && fail "Prismoth still runs 10 s after the daemon stopped it"
+    SAVER_PID=
+}
+
 # The pid of the running copy of the program, if any.
 saver_pid() {
     local exe

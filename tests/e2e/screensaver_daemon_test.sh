@@ -23,13 +23,7 @@ centred || fail "the picture is not centred on the screen"
 
 expect_kaleidoscope saver screenshot "the screen saver shows no kaleidoscope"
 
-as_saver_user xscreensaver-command -deactivate >/dev/null || fail "the daemon did not take -deactivate"
-for _ in $(seq 100); do
-    kill -0 "$SAVER_PID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$SAVER_PID" 2>/dev/null && fail "Prismoth still runs 10 s after the daemon stopped it"
-SAVER_PID=
+stop_saver
 # The daemon logs a program's output and any status but 0.
 if grep -iE 'prismoth[^ ]*\)? .*(abnormally|signal)|^prismoth:|^Prismoth:' "$WORK/daemon.log"; then
     fail "Prismoth did not end quietly"

@@ -22,19 +22,12 @@ for _ in $(seq 50); do
 done
 pactl list short source-outputs | grep -q . || fail "the screen saver does not listen: $(tail -5 "$WORK/daemon.log")"
 
-paplay "$WORK/track.wav" &
-HELPER_PIDS+=($!)
+play_track "$WORK/track.wav"
 sleep 2
 status=0
 "$PRISMOTH_AV_OFFSET" --seconds 15 >"$WORK/offset.txt" 2>&1 || status=$?
 cat "$WORK/offset.txt"
 [ "$status" -eq 0 ] || fail "the screen saver's picture does not follow the track"
 
-as_saver_user xscreensaver-command -deactivate >/dev/null || fail "the daemon did not take -deactivate"
-for _ in $(seq 100); do
-    kill -0 "$SAVER_PID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$SAVER_PID" 2>/dev/null && fail "Prismoth still runs 10 s after the daemon stopped it"
-SAVER_PID=
+stop_saver
 echo "screen saver listening under the daemon: ok"

@@ -10,15 +10,9 @@ pactl load-module module-null-sink sink_name=prismoth_headset >/dev/null || fail
 headset=$(pactl list short sinks | awk '$2 == "prismoth_headset" {print $1}')
 start=$(date +%s%N)
 pactl set-default-sink prismoth_headset
-moved=
-for _ in $(seq 50); do
-    if pactl list short sink-inputs | awk -v s="$headset" '$2 == s' | grep -q .; then
-        moved=$((($(date +%s%N) - start) / 1000000))
-        break
-    fi
-    sleep 0.05
-done
-[ -n "$moved" ] || fail "the music stayed on the old output"
+on_headset() { pactl list short sink-inputs | awk -v s="$headset" '$2 == s' | grep -q .; }
+ms_until "$start" 50 0.05 on_headset || fail "the music stayed on the old output"
+moved=$ELAPSED_MS
 echo "the music moved to the new default output in $moved ms"
 [ "$moved" -le 2000 ] || fail "the music took $moved ms to move"
 
