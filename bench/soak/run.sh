@@ -27,8 +27,7 @@ if [ "${HEAPTRACK:-0}" = 1 ]; then
     (cd "$WORK" && exec heaptrack -o "$WORK/heap" "$PRISMOTH" --windowed $listen) >"$WORK/prismoth.log" 2>&1 &
     APP_PID=$!
 else
-    (cd "$WORK" && exec "$PRISMOTH" --windowed $listen) >"$WORK/prismoth.log" 2>&1 &
-    APP_PID=$!
+    launch_prismoth --windowed $listen
 fi
 wait_framed_window || fail "no window"
 full=0

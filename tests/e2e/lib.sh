@@ -72,9 +72,8 @@ start_display() {
     fail "Xvfb does not answer on $DISPLAY"
 }
 
-# Starts the program in the work directory, with any arguments given, and waits for its
-# window.
-start_prismoth() {
+# Starts the program in the work directory, with any arguments given, as APP_PID.
+launch_prismoth() {
     (cd "$WORK" && exec "$PRISMOTH" "$@") >"$WORK/prismoth.log" 2>&1 &
     APP_PID=$!
     # Now and then, on this shared machine, a fresh Xvfb that xdpyinfo has just reached
@@ -86,6 +85,11 @@ start_prismoth() {
         (cd "$WORK" && exec "$PRISMOTH" "$@") >"$WORK/prismoth.log" 2>&1 &
         APP_PID=$!
     fi
+}
+
+# Starts the program as launch_prismoth does and waits for its full-screen window.
+start_prismoth() {
+    launch_prismoth "$@"
     wait_window "$SCREEN_W" "$SCREEN_H" || fail "no full-screen window appeared"
     wait_picture || fail "nothing drawn in the full-screen window"
 }

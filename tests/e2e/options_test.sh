@@ -15,8 +15,7 @@ err=$("$PRISMOTH" --fullscreen 2>&1 >/dev/null) || status=$?
 
 start_display
 start_pulse
-(cd "$WORK" && exec "$PRISMOTH" --windowed --mute) >"$WORK/prismoth.log" 2>&1 &
-APP_PID=$!
+launch_prismoth --windowed --mute
 wait_framed_window || fail "--windowed opened no framed window"
 xprop -id "$WINDOW" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE && fail "framed window kept on top"
 wait_picture || fail "nothing drawn in the framed window"

@@ -7,8 +7,7 @@ source "$(dirname "$0")/lib.sh"
 SCREEN_W=3000
 SCREEN_H=768
 start_display
-(cd "$WORK" && exec "$PRISMOTH" --windowed --mute) >"$WORK/prismoth.log" 2>&1 &
-APP_PID=$!
+launch_prismoth --windowed --mute
 wait_framed_window || fail "--windowed opened no framed window"
 read -r FRAME_X FRAME_Y FRAME_W FRAME_H <<<"$(window_geometry "$WINDOW" | tr ',x' '  ')"
 # Keys go to the window wherever the pointer is, also while a drag holds it outside.

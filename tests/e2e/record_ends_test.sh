@@ -39,8 +39,7 @@ done
 # SIGKILL: the file stops where the disk got it. The encoder hands each FLAC frame of
 # 4096 samples to the disk as it is made, the writer thread empties its ring at once, and
 # the drawing side holds back at most one block; all but the last second decodes.
-(cd "$WORK" && exec "$PRISMOTH" --windowed) >"$WORK/prismoth.log" 2>&1 &
-APP_PID=$!
+launch_prismoth --windowed
 WINDOW_NAME='^Prismoth$'
 wait_framed_window || fail "no framed window"
 sleep 2

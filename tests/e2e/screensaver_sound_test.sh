@@ -9,8 +9,7 @@ hold_window 640 480
 for sound in no yes; do
     args=(--window-id "$HELD")
     [ "$sound" = yes ] && args+=(--sound)
-    (cd "$WORK" && exec "$PRISMOTH" "${args[@]}") >"$WORK/prismoth.log" 2>&1 &
-    APP_PID=$!
+    launch_prismoth "${args[@]}"
     wait_picture || fail "nothing drawn (sound $sound)"
     if [ "$sound" = no ]; then
         # The music is made all the same: it keeps the swarm moving.
