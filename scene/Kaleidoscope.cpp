@@ -15,7 +15,7 @@
 #include "scene/ButtonSwarm.h"
 #include "scene/FrameClock.h"
 #include "sound/MusicGenerator.h"
-#include "soundserver/PlayClock.h"
+#include "soundserver/SharedClock.h"
 
 namespace {
 

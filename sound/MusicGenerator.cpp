@@ -15,7 +15,7 @@
 #include "sound/Drone.h"
 #include "sound/MeterHistory.h"
 #include "sound/Tabla.h"
-#include "soundserver/PlayClock.h"
+#include "soundserver/SharedClock.h"
 #include "soundserver/SoundDevice.h"
 
 namespace MusicGenerator {

@@ -1,26 +1,33 @@
 #include "soundserver/CaptureStream.h"
 
+#include <algorithm>
+#include <array>
+
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/stream.h>
 
-#include "soundserver/PlayClock.h"
 #include "soundserver/StreamTeardown.h"
 
 namespace {
 
 constexpr std::int64_t ms = 1'000'000;
 constexpr std::int64_t openDeadlineNs = 1500 * ms;
-constexpr std::int64_t timingIntervalNs = 200 * ms;
-constexpr std::int64_t answerLimitNs = 1000 * ms;
-// 10 ms a fragment. The server runs the monitored output at no more latency than this,
-// so a smaller one would wake the whole desktop's sound more often, for the 2-3 ms the
-// picture would gain.
-constexpr std::uint32_t fragmentFrames = 220;
+constexpr std::int64_t timingIntervalNs = 50 * ms;
+// 26 ms a fragment. Asked with no latency adjustment, a fragment is only how much the
+// server hands over at a time; PipeWire still runs a record stream's node at its size,
+// and from 25 ms up that leaves its graph at the desktop's usual 1024 frames at 48 kHz.
+// The picture loses nothing by it: each reading is shown when it is heard.
+constexpr std::uint32_t fragmentFrames = 576;
+constexpr std::int64_t firstPauseNs = 250 * ms;
+constexpr std::int64_t longestPauseNs = 4000 * ms;
 
 }  // namespace
 
-CaptureStream::CaptureStream(std::shared_ptr<CaptureLink> link) : link_(std::move(link)) {}
+CaptureStream::CaptureStream(std::shared_ptr<CaptureLink> link)
+    : link_(std::move(link)), timing_(StreamTiming::Direction::capture, CaptureLink::sampleRate, timingIntervalNs, link_->clock), pauseNs_(firstPauseNs)
+{
+}
 
 CaptureStream::~CaptureStream()
 {
@@ -34,56 +41,53 @@ bool CaptureStream::takeStarted()
     return started;
 }
 
+CaptureStream::Health CaptureStream::fault(Health health, std::int64_t now)
+{
+    dropStream();
+    reopenAtNs_ = now + pauseNs_;
+    pauseNs_ = std::min(2 * pauseNs_, longestPauseNs);
+    return health;
+}
+
 CaptureStream::Health CaptureStream::service(std::int64_t now, pa_context* context, const std::string& monitor,
-                                             double sinkLatencyUsec, std::string* reason)
+                                             std::string* reason)
 {
     if (!link_->wanted.load() || !context) {
         dropStream();
         return Health::fine;
     }
-    // Until the stream's own timing says better.
-    if (!ready_)
-        sinkLatencyUsec_ = sinkLatencyUsec;
-    if (stream_ && !monitor.empty() && monitor != monitor_)
-        dropStream();  // the default output changed: follow it
-    if (!stream_ && !monitor.empty())
+    if (stream_ && !monitor.empty() && monitor != monitor_) {
+        dropStream();  // the default output changed: follow it at once
+        reopenAtNs_ = now;
+    }
+    if (!stream_ && !monitor.empty() && now >= reopenAtNs_) {
         open(context, monitor, now);
+        if (!stream_) {
+            if (reason)
+                *reason = pa_strerror(pa_context_errno(context));
+            return fault(Health::failed, now);
+        }
+    }
     if (!stream_)
         return Health::fine;
 
     const pa_stream_state_t state = pa_stream_get_state(stream_);
     if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
+        // Its output went (unplugged), or the server refused it.
         if (reason)
             *reason = pa_strerror(pa_context_errno(context));
-        return Health::failed;
+        return fault(Health::failed, now);
     }
     if (state != PA_STREAM_READY)
-        return now - openedNs_ > openDeadlineNs ? Health::stalled : Health::fine;
+        return now - openedNs_ > openDeadlineNs ? fault(Health::stalled, now) : Health::fine;
     if (!ready_) {
         ready_ = true;
         startedSignal_ = true;
-        timingSentNs_ = now;
+        timing_.begin(stream_, static_cast<double>(link_->samples.written()), now);
     }
-    if (timingRequest_) {
-        if (now - timingSentNs_ > answerLimitNs)
-            return Health::stalled;
-    } else if (now - timingSentNs_ >= timingIntervalNs) {
-        timingRequest_ = pa_stream_update_timing_info(
-            stream_,
-            [](pa_stream* stream, int success, void* self) {
-                auto* capture = static_cast<CaptureStream*>(self);
-                pa_operation_unref(capture->timingRequest_);
-                capture->timingRequest_ = nullptr;
-                const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
-                if (timing) {
-                    // For a monitor, the time a sample still takes to be played on its sink.
-                    capture->sourceLatencyUsec_ = static_cast<double>(timing->source_usec);
-                    capture->sinkLatencyUsec_ = static_cast<double>(timing->sink_usec);
-                }
-            },
-            this);
-        timingSentNs_ = now;
-    }
+    if (!timing_.service(now))
+        return fault(Health::stalled, now);
+    pauseNs_ = firstPauseNs;
     return Health::fine;
 }
 
@@ -106,9 +110,20 @@ void CaptureStream::open(pa_context* context, const std::string& monitor, std::i
     buffer.minreq = static_cast<std::uint32_t>(-1);
     // Left unset, a record stream delivers in chunks of about two seconds.
     buffer.fragsize = fragmentFrames * sizeof(float);
-    // Our own music is not playing while we listen, so nothing of ours is heard back.
-    pa_stream_connect_record(stream_, monitor.c_str(), &buffer,
-                             static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE));
+    // Never moved by the server: a monitor whose output goes would be moved to the
+    // default source, which may be a microphone. Our own music is not playing while we
+    // listen, so nothing of ours is heard back.
+    if (pa_stream_connect_record(stream_, monitor.c_str(), &buffer, PA_STREAM_DONT_MOVE) < 0)
+        dropStream();
+}
+
+void CaptureStream::deliver(const float* mono, std::uint64_t frames)
+{
+    const std::uint64_t taken = link_->samples.push(mono, frames);
+    // The listener is away and the ring full: what does not fit is not counted, so the
+    // clock's frames stay those of the ring.
+    if (taken < frames)
+        timing_.skip(static_cast<double>(frames - taken));
 }
 
 void CaptureStream::readAvailable()
@@ -116,16 +131,19 @@ void CaptureStream::readAvailable()
     while (stream_ && pa_stream_readable_size(stream_) > 0) {
         const void* data = nullptr;
         std::size_t bytes = 0;
-        if (pa_stream_peek(stream_, &data, &bytes) < 0)
+        if (pa_stream_peek(stream_, &data, &bytes) < 0 || bytes == 0)
             return;
-        if (bytes == 0)
-            return;
+        const std::uint64_t frames = bytes / sizeof(float);
         if (data) {
-            // The monitor has it as the sink plays it: heard after the sink's latency,
-            // less the time it spent reaching us.
-            const double delayUsec = sinkLatencyUsec_ - sourceLatencyUsec_;
-            const std::int64_t heardNs = steadyNowNs() + static_cast<std::int64_t>(delayUsec * 1000.0);
-            link_->deliver(static_cast<const float*>(data), bytes / sizeof(float), heardNs);
+            deliver(static_cast<const float*>(data), frames);
+        } else {
+            // A hole in the stream: silence, so the frames keep their count.
+            static const std::array<float, 1024> silence{};
+            for (std::uint64_t done = 0; done < frames;) {
+                const std::uint64_t n = std::min<std::uint64_t>(silence.size(), frames - done);
+                deliver(silence.data(), n);
+                done += n;
+            }
         }
         pa_stream_drop(stream_);
     }
@@ -133,7 +151,8 @@ void CaptureStream::readAvailable()
 
 void CaptureStream::dropStream()
 {
-    closeStream(stream_, timingRequest_);
+    timing_.end();
+    closeStream(stream_);
     ready_ = false;
     monitor_.clear();
 }

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "soundserver/PlayClock.h"
+#include "soundserver/SharedClock.h"
 #include "soundserver/SampleRing.h"
 
 struct PlaybackLink {
@@ -14,7 +14,7 @@ struct PlaybackLink {
 
     SampleRing ring;
     const double sampleRate;
-    PlayClock clock;
+    SharedClock clock;  // the ring frame heard, against steady time
     std::atomic<bool> wanted{true};      // false once the output is gone
     std::atomic<bool> started{false};    // the pre-roll is queued: play, or drain
     std::atomic<bool> silenced{false};   // sound off: drain on the clock, no stream

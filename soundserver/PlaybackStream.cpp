@@ -20,15 +20,20 @@ constexpr std::uint32_t requestFrames = 256;
 constexpr std::int64_t ms = 1'000'000;
 constexpr std::int64_t openDeadlineNs = 1500 * ms;
 constexpr std::int64_t timingIntervalNs = 20 * ms;
-// No answer to a timing question this long: the server is frozen.
-constexpr std::int64_t answerLimitNs = 1000 * ms;
 // Sound waiting in the server and none of it read this long: it stopped taking sound.
 // An idle null sink wakes only after about 1.5 s, hence the margin.
 constexpr std::int64_t readLimitNs = 4000 * ms;
+// After a fault the stream waits this long before it opens again, doubling up to the
+// longest while faults follow each other.
+constexpr std::int64_t firstPauseNs = 250 * ms;
+constexpr std::int64_t longestPauseNs = 4000 * ms;
 
 }  // namespace
 
-PlaybackStream::PlaybackStream(std::shared_ptr<PlaybackLink> link) : link_(std::move(link)) {}
+PlaybackStream::PlaybackStream(std::shared_ptr<PlaybackLink> link)
+    : link_(std::move(link)), timing_(StreamTiming::Direction::playback, link_->sampleRate, timingIntervalNs, link_->clock), pauseNs_(firstPauseNs)
+{
+}
 
 PlaybackStream::~PlaybackStream()
 {
@@ -52,6 +57,16 @@ bool PlaybackStream::takeStarted()
     return started;
 }
 
+PlaybackStream::Health PlaybackStream::fault(Health health, std::int64_t now)
+{
+    dropStream();
+    reopenAtNs_ = now + pauseNs_;
+    pauseNs_ = std::min(2 * pauseNs_, longestPauseNs);
+    if (begun_)
+        drain(now);
+    return health;
+}
+
 PlaybackStream::Health PlaybackStream::service(std::int64_t now, pa_context* context, bool serverPending,
                                                std::string* reason)
 {
@@ -63,19 +78,26 @@ PlaybackStream::Health PlaybackStream::service(std::int64_t now, pa_context* con
         return Health::fine;
     if (stream_ && (link_->silenced.load() || !context))
         dropStream();
-    if (!stream_ && context && !link_->silenced.load())
+    if (!stream_ && context && !link_->silenced.load() && now >= reopenAtNs_) {
         open(context, now);
+        if (!stream_ || pa_stream_get_state(stream_) == PA_STREAM_FAILED) {
+            // Refused at once: said as it is, not waited out as a stall.
+            if (reason)
+                *reason = pa_strerror(pa_context_errno(context));
+            return fault(Health::failed, now);
+        }
+    }
 
     if (stream_) {
         const pa_stream_state_t state = pa_stream_get_state(stream_);
         if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
             if (reason)
                 *reason = pa_strerror(pa_context_errno(context));
-            return Health::failed;
+            return fault(Health::failed, now);
         }
         if (state != PA_STREAM_READY) {
             if (now - openedNs_ > openDeadlineNs)
-                return Health::stalled;
+                return fault(Health::stalled, now);
             // A fresh playback waits for its stream rather than drain its pre-roll.
             if (begun_)
                 drain(now);
@@ -88,28 +110,18 @@ PlaybackStream::Health PlaybackStream::service(std::int64_t now, pa_context* con
             draining_ = false;
             offset_ = link_->ring.consumed();
             streamWritten_ = 0;
-            lastRead_ = -1.0;
-            lastProgressNs_ = now;
-            timingSentNs_ = now;
+            timing_.begin(stream_, static_cast<double>(offset_), now);
             link_->streaming = true;
         }
         pump();
-        if (timingRequest_) {
-            if (now - timingSentNs_ > answerLimitNs)
-                return Health::stalled;
-        } else if (now - timingSentNs_ >= timingIntervalNs) {
-            timingRequest_ = pa_stream_update_timing_info(
-                stream_, [](pa_stream*, int success, void* self) {
-                    static_cast<PlaybackStream*>(self)->timingArrived(success != 0);
-                },
-                this);
-            timingSentNs_ = now;
-        }
+        if (!timing_.service(now))
+            return fault(Health::stalled, now);
         // Only a full buffer is sure to be played: less may wait for more by design.
         const bool waiting =
-            static_cast<double>(streamWritten_) - std::max(0.0, lastRead_) >= serverBufferFrames;
-        if (waiting && now - lastProgressNs_ > readLimitNs)
-            return Health::stalled;
+            static_cast<double>(streamWritten_) - std::max(0.0, timing_.lastIndex()) >= serverBufferFrames;
+        if (waiting && now - timing_.lastProgressNs() > readLimitNs)
+            return fault(Health::stalled, now);
+        pauseNs_ = firstPauseNs;
         return Health::fine;
     }
     if (begun_ || !serverPending) {
@@ -138,10 +150,8 @@ void PlaybackStream::open(pa_context* context, std::int64_t now)
     buffer.minreq = requestFrames * frameBytes;
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     // No sink named: the server moves the stream when the default output changes.
-    if (pa_stream_connect_playback(stream_, nullptr, &buffer, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {
-        // Seen as a failed stream at once by the caller.
-        return;
-    }
+    if (pa_stream_connect_playback(stream_, nullptr, &buffer, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
+        dropStream();
 }
 
 void PlaybackStream::pump()
@@ -171,33 +181,6 @@ void PlaybackStream::pump()
     }
 }
 
-void PlaybackStream::timingArrived(bool success)
-{
-    if (timingRequest_) {
-        pa_operation_unref(timingRequest_);
-        timingRequest_ = nullptr;
-    }
-    if (!success || !stream_)
-        return;
-    const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
-    if (!timing || timing->read_index_corrupt)
-        return;
-    const std::int64_t now = steadyNowNs();
-    const double read = static_cast<double>(timing->read_index) / frameBytes;
-    if (read > lastRead_) {
-        lastRead_ = read;
-        lastProgressNs_ = now;
-    }
-    PlayPoint point;
-    point.frame = static_cast<double>(offset_) + read;
-    // What the sink holds is still to be heard; so is the way there.
-    point.latency = (static_cast<double>(timing->sink_usec) + static_cast<double>(timing->transport_usec)) *
-                    1e-6 * link_->sampleRate;
-    point.stampNs = now;
-    point.advancing = timing->playing != 0;
-    link_->clock.publish(point);
-}
-
 void PlaybackStream::drain(std::int64_t now)
 {
     SampleRing& ring = link_->ring;
@@ -211,16 +194,13 @@ void PlaybackStream::drain(std::int64_t now)
     // A queue that ran dry stays empty: the lost time is not made up.
     drainFrame_ = std::min(drainFrame_, static_cast<double>(ring.written()));
     ring.skipTo(static_cast<std::uint64_t>(drainFrame_));
-    PlayPoint point;
-    point.frame = drainFrame_;
-    point.stampNs = now;
-    point.advancing = true;
-    link_->clock.publish(point);
+    timing_.publish(ClockLine{drainFrame_, now, 1.0, true});
 }
 
 void PlaybackStream::dropStream()
 {
-    closeStream(stream_, timingRequest_);
+    timing_.end();
+    closeStream(stream_);
     ready_ = false;
     draining_ = false;
     link_->streaming = false;

@@ -2,32 +2,35 @@
 
 #include <algorithm>
 
-SampleRing::SampleRing(std::uint64_t capacityFrames)
-    : capacity_(std::max<std::uint64_t>(1, capacityFrames)), samples_(capacity_ * 2, 0.0f)
+SampleRing::SampleRing(std::uint64_t capacityFrames, int channels)
+    : capacity_(std::max<std::uint64_t>(1, capacityFrames)),
+      channels_(std::max(1, channels)),
+      samples_(capacity_ * channels_, 0.0f)
 {
 }
 
 bool SampleRing::push(double left, double right)
 {
+    const float frame[2] = {static_cast<float>(left), static_cast<float>(right)};
+    return push(frame, 1) == 1;
+}
+
+std::uint64_t SampleRing::push(const float* in, std::uint64_t frames)
+{
     const std::uint64_t w = written_.load(std::memory_order_relaxed);
-    if (w - consumed_.load(std::memory_order_acquire) >= capacity_)
-        return false;
-    float* slot = &samples_[(w % capacity_) * 2];
-    slot[0] = static_cast<float>(left);
-    slot[1] = static_cast<float>(right);
-    written_.store(w + 1, std::memory_order_release);
-    return true;
+    const std::uint64_t count = std::min(frames, capacity_ - (w - consumed_.load(std::memory_order_acquire)));
+    for (std::uint64_t i = 0; i < count; ++i)
+        std::copy_n(in + i * channels_, channels_, &samples_[((w + i) % capacity_) * channels_]);
+    written_.store(w + count, std::memory_order_release);
+    return count;
 }
 
 std::uint64_t SampleRing::pop(float* out, std::uint64_t frames)
 {
     const std::uint64_t from = consumed_.load(std::memory_order_relaxed);
     const std::uint64_t count = std::min(frames, written_.load(std::memory_order_acquire) - from);
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const float* frame = &samples_[((from + i) % capacity_) * 2];
-        out[i * 2] = frame[0];
-        out[i * 2 + 1] = frame[1];
-    }
+    for (std::uint64_t i = 0; i < count; ++i)
+        std::copy_n(&samples_[((from + i) % capacity_) * channels_], channels_, out + i * channels_);
     consumed_.store(from + count, std::memory_order_release);
     return count;
 }

@@ -1,5 +1,7 @@
 #include "soundserver/ServerOutput.h"
 
+#include <algorithm>
+
 #include "soundserver/OutputLead.h"
 #include "soundserver/PlaybackLink.h"
 #include "soundserver/SoundDevice.h"
@@ -29,19 +31,22 @@ double ServerOutput::queuedFrames()
 {
     // The server thread starts playing, or draining, once the pre-roll is queued.
     link_->started = true;
-    const PlayPoint point = link_->clock.read();
     const auto written = static_cast<double>(link_->ring.written());
-    if (point.stampNs == 0)
+    const ClockLine line = link_->clock.read();
+    if (!line.known())
         return written;
-    return written - point.readAt(steadyNowNs(), link_->sampleRate, written);
+    // Counted from the ear's clock, as the meters are, so one clock paces the frames and
+    // picks what they show; the lead starts where the server reads, so a sink that holds
+    // more leaves the lead as deep.
+    return written - std::min(line.frameAt(steadyNowNs(), link_->sampleRate) + line.latency, written);
 }
 
 double ServerOutput::heardFrame(std::int64_t steadyNs)
 {
-    const PlayPoint point = link_->clock.read();
-    if (point.stampNs == 0)
+    const ClockLine line = link_->clock.read();
+    if (!line.known())
         return 0.0;
-    return point.heardAt(steadyNs, link_->sampleRate, static_cast<double>(link_->ring.written()));
+    return std::min(line.frameAt(steadyNs, link_->sampleRate), static_cast<double>(link_->ring.written()));
 }
 
 void ServerOutput::setSilenced(bool silenced)

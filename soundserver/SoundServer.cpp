@@ -16,13 +16,20 @@
 
 #include "soundserver/CaptureStream.h"
 #include "soundserver/PlaybackStream.h"
-#include "soundserver/PlayClock.h"
+#include "soundserver/SharedClock.h"
 
 namespace {
 
-constexpr long tickNs = 10'000'000;
+constexpr std::int64_t ms = 1'000'000;
+// While connecting or watching a stream: its timing questions go at 20 ms.
+constexpr std::int64_t quickTickNs = 10 * ms;
+// While the music drains silently or the connection lingers: the drain's clock runs on
+// between turns, so a few turns a second keep the ring from filling.
+constexpr std::int64_t slowTickNs = 250 * ms;
 // The connection outlives a playback by this much, so a new window's music finds it.
-constexpr std::int64_t lingerNs = 5'000'000'000;
+constexpr std::int64_t lingerNs = 5000 * ms;
+// How long a server may take to answer the question a stalled stream raises.
+constexpr std::int64_t probeLimitNs = 1000 * ms;
 
 SoundServer* theServer = nullptr;
 
@@ -96,8 +103,6 @@ bool SoundServer::startThread()
         std::cerr << "Prismoth: the sound thread could not be started; running silently." << std::endl;
         return false;
     }
-    const itimerspec every{{0, tickNs}, {0, tickNs}};
-    timerfd_settime(timerFd_, 0, &every, nullptr);
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
     // Made before the thread runs, so no lock is needed.
     timerEvent_ = api->io_new(
@@ -117,6 +122,10 @@ bool SoundServer::stop()
 {
     if (!mainloop_ || quit_.exchange(true))
         return true;
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        arm(quickTickNs);
+    }
     bool finished = false;
     {
         std::unique_lock<std::mutex> lock(finishedMutex_);
@@ -135,12 +144,41 @@ void SoundServer::attach(std::shared_ptr<PlaybackLink> link)
 {
     std::lock_guard<std::mutex> lock(pendingMutex_);
     pending_.push_back(std::move(link));
+    arm(quickTickNs);
 }
 
 void SoundServer::attach(std::shared_ptr<CaptureLink> link)
 {
     std::lock_guard<std::mutex> lock(pendingMutex_);
     pendingCaptures_.push_back(std::move(link));
+    arm(quickTickNs);
+}
+
+void SoundServer::arm(std::int64_t intervalNs)
+{
+    if (timerFd_ < 0 || intervalNs == armedIntervalNs_)
+        return;
+    armedIntervalNs_ = intervalNs;
+    const timespec every{static_cast<time_t>(intervalNs / 1'000'000'000), static_cast<long>(intervalNs % 1'000'000'000)};
+    // A new pace starts with a turn at once: whoever asked for it is waiting.
+    const itimerspec spec{every, intervalNs ? timespec{0, 1000} : timespec{0, 0}};
+    timerfd_settime(timerFd_, 0, &spec, nullptr);
+}
+
+std::int64_t SoundServer::wantedInterval() const
+{
+    const bool watching = std::any_of(playbacks_.begin(), playbacks_.end(), [](const auto& p) { return p->streaming(); }) ||
+                          std::any_of(captures_.begin(), captures_.end(), [](const auto& c) { return c->streaming(); });
+    const bool connecting = context_ && pa_context_get_state(context_) != PA_CONTEXT_READY;
+    const bool wantsServer =
+        std::any_of(playbacks_.begin(), playbacks_.end(), [](const auto& p) { return p->wantsServer(); }) ||
+        std::any_of(captures_.begin(), captures_.end(), [](const auto& c) { return c->wanted(); });
+    if (watching || connecting || probeSentNs_ != 0 || (wantsServer && context_))
+        return quickTickNs;
+    // Waiting to try a server again, draining, or lingering.
+    if (wantsServer || !playbacks_.empty() || !captures_.empty() || context_)
+        return slowTickNs;
+    return 0;
 }
 
 void SoundServer::tick()
@@ -173,7 +211,12 @@ void SoundServer::tick()
         const pa_context_state_t state = pa_context_get_state(context_);
         if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
             lose(now, pa_strerror(pa_context_errno(context_)));
+        } else if (probeSentNs_ != 0 && !probeAnswered_ && now - probeSentNs_ > probeLimitNs) {
+            lose(now, "the sound server does not answer");
         } else if (state == PA_CONTEXT_READY) {
+            everReady_ = true;
+            if (probeAnswered_)
+                probeSentNs_ = 0;
             if (wanted || now - unwantedSinceNs_ < lingerNs)
                 ready = context_;
             else
@@ -188,14 +231,45 @@ void SoundServer::tick()
         pending = context_ && !everPlayed_ && !lossSaid_;
     }
 
+    servicePlaybacks(now, ready, pending);
+    serviceCaptures(now, ready);
+
+    std::lock_guard<std::mutex> lock(pendingMutex_);
+    arm(pending_.empty() && pendingCaptures_.empty() ? wantedInterval() : quickTickNs);
+}
+
+void SoundServer::probe(std::int64_t now)
+{
+    if (!context_ || probeSentNs_ != 0)
+        return;
+    probeSentNs_ = now;
+    probeAnswered_ = false;
+    pa_operation* op = pa_context_get_server_info(
+        context_, [](pa_context*, const pa_server_info*, void* self) { static_cast<SoundServer*>(self)->probeAnswered_ = true; },
+        this);
+    if (op)
+        pa_operation_unref(op);
+}
+
+void SoundServer::servicePlaybacks(std::int64_t now, pa_context*& ready, bool pending)
+{
     std::string reason;
     for (auto& playback : playbacks_) {
         const PlaybackStream::Health health = playback->service(now, ready, pending, &reason);
+        if (health == PlaybackStream::Health::stalled) {
+            // Its stream is reopened on its own; whether the server still answers decides
+            // if the connection goes too.
+            probe(now);
+            reason = "the sound server stopped taking sound";
+        }
         if (health != PlaybackStream::Health::fine) {
-            // A stuck or failed stream means the server is not to be trusted: start over.
-            lose(now, health == PlaybackStream::Health::stalled ? "the sound server stopped taking sound"
-                                                                 : reason);
-            ready = nullptr;
+            if (!lossSaid_ && playback->wantsServer()) {
+                lossSaid_ = true;
+                if (everPlayed_)
+                    sayLost(reason.empty() ? "stream error" : reason);
+                else
+                    sayNoOutput(reason.empty() ? "stream error" : reason);
+            }
         } else if (playback->takeStarted()) {
             everPlayed_ = true;
             if (lossSaid_) {
@@ -207,21 +281,22 @@ void SoundServer::tick()
     playbacks_.erase(std::remove_if(playbacks_.begin(), playbacks_.end(),
                                     [](const auto& p) { return p->finished(); }),
                      playbacks_.end());
-    serviceCaptures(now, ready);
 }
 
-void SoundServer::serviceCaptures(std::int64_t now, pa_context* ready)
+void SoundServer::serviceCaptures(std::int64_t now, pa_context*& ready)
 {
     std::string reason;
     for (auto& capture : captures_) {
-        const CaptureStream::Health health =
-            capture->service(now, ready, defaultMonitor_, sinkLatencyUsec_, &reason);
-        if (health != CaptureStream::Health::fine) {
-            lose(now, health == CaptureStream::Health::stalled ? "the sound server does not answer" : reason);
-            ready = nullptr;
+        const CaptureStream::Health health = capture->service(now, ready, default_.monitor, &reason);
+        if (health == CaptureStream::Health::stalled) {
+            probe(now);
+        } else if (health == CaptureStream::Health::failed) {
+            // Most often its output went: the server names the new default, and the
+            // capture follows it when it opens again.
+            requestServerInfo();
         } else if (capture->takeStarted()) {
             listenLossSaid_ = false;
-            sayListening(listenedTo_.empty() ? defaultMonitor_ : listenedTo_);
+            sayListening(default_.description.empty() ? default_.monitor : default_.description);
         }
     }
     captures_.erase(std::remove_if(captures_.begin(), captures_.end(),
@@ -283,31 +358,27 @@ void SoundServer::requestServerInfo()
 
 void SoundServer::defaultSinkIs(const char* name)
 {
-    defaultSink_ = name;
+    defaultSinkAsked_ = name;
     for (auto& playback : playbacks_)
-        playback->followDefault(context_, defaultSink_);
+        playback->followDefault(context_, name);
     // Its monitor is what listening hears: never a microphone.
     pa_operation* op = pa_context_get_sink_info_by_name(
         context_, name,
         [](pa_context*, const pa_sink_info* info, int eol, void* self) {
             if (eol == 0 && info)
                 static_cast<SoundServer*>(self)->sinkDescribed(info->name, info->monitor_source_name,
-                                                               info->description,
-                                                               static_cast<double>(info->latency));
+                                                               info->description);
         },
         this);
     if (op)
         pa_operation_unref(op);
 }
 
-void SoundServer::sinkDescribed(const char* name, const char* monitor, const char* description,
-                                double latencyUsec)
+void SoundServer::sinkDescribed(const char* name, const char* monitor, const char* description)
 {
-    if (!name || defaultSink_ != name || !monitor)
+    if (!name || defaultSinkAsked_ != name || !monitor)
         return;
-    defaultMonitor_ = monitor;
-    listenedTo_ = description ? description : monitor;
-    sinkLatencyUsec_ = latencyUsec;
+    default_ = DefaultOutput{name, monitor, description ? description : monitor};
 }
 
 void SoundServer::lose(std::int64_t now, const std::string& reason)
@@ -316,10 +387,13 @@ void SoundServer::lose(std::int64_t now, const std::string& reason)
         playback->dropStream();
     for (auto& capture : captures_)
         capture->dropStream();
+    const bool wasReady = everReady_;
     dropContext();
-    // The lost connection's buffers are freed in pieces the allocator would otherwise
-    // keep; a server that comes and goes should not leave the program bigger each time.
-    malloc_trim(0);
+    // A lost connection's buffers are freed in pieces the allocator would otherwise keep;
+    // a server that comes and goes should not leave the program bigger each time. Only
+    // once per connection that worked: failed tries free nothing.
+    if (wasReady)
+        malloc_trim(0);
     nextAttemptNs_ = now + retryIntervalNs;
     const bool listening = std::any_of(captures_.begin(), captures_.end(), [](const auto& c) { return c->wanted(); });
     if (listening && !listenLossSaid_) {
@@ -346,8 +420,11 @@ void SoundServer::dropContext()
     pa_context_disconnect(context_);
     pa_context_unref(context_);
     context_ = nullptr;
-    defaultSink_.clear();
-    defaultMonitor_.clear();
+    everReady_ = false;
+    probeSentNs_ = 0;
+    probeAnswered_ = false;
+    default_ = DefaultOutput{};
+    defaultSinkAsked_.clear();
 }
 
 void SoundServer::finish()
@@ -358,6 +435,10 @@ void SoundServer::finish()
     captures_.clear();
     dropContext();
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        arm(0);
+    }
     if (timerEvent_) {
         api->io_free(timerEvent_);
         timerEvent_ = nullptr;

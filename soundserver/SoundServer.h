@@ -1,10 +1,14 @@
 // The one connection of the process to the desktop's sound server (PulseAudio, or
 // PipeWire speaking its protocol), on libpulse's threaded mainloop. Every call into
-// libpulse happens on that loop's thread, driven by a 10 ms tick: it connects when a
-// playback wants sound, gives a server that does not answer 1.5 s, tries again every
-// 2 s, follows the default output, feeds the streams, and drains the music on the
-// steady clock while there is no stream. Other threads only hand it links and flags.
-// One line on stderr says when the sound is lost, one when it is back, once per run.
+// libpulse happens on that loop's thread, driven by a tick that runs only while
+// something waits: quickly while connecting or watching a stream, slowly while the music
+// drains silently or the connection lingers, not at all otherwise. It connects when a
+// playback or a capture wants sound, gives a server that does not answer 1.5 s, tries
+// again every 2 s, follows the default output, feeds the streams, and drains the music
+// on the steady clock while there is no stream. A stream that fails is reopened alone;
+// the connection is dropped only when it fails, or the server stops answering. Other
+// threads only hand it links and flags. One line on stderr says when the sound is lost,
+// one when it is back, once per run.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -52,13 +56,20 @@ private:
 
     // The server thread's side.
     void tick();
+    // The tick's pace from now: `intervalNs`, 0 for none. Holds pendingMutex_.
+    void arm(std::int64_t intervalNs);
+    std::int64_t wantedInterval() const;
     void connect(std::int64_t now);
     void lose(std::int64_t now, const std::string& reason);
     void dropContext();
     void requestServerInfo();
     void defaultSinkIs(const char* name);
-    void sinkDescribed(const char* name, const char* monitor, const char* description, double latencyUsec);
-    void serviceCaptures(std::int64_t now, pa_context* ready);
+    void sinkDescribed(const char* name, const char* monitor, const char* description);
+    void servicePlaybacks(std::int64_t now, pa_context*& ready, bool pending);
+    void serviceCaptures(std::int64_t now, pa_context*& ready);
+    // A stream stalled: if the server does not answer a question within the bound either,
+    // the connection is lost; if it does, the stream alone was at fault.
+    void probe(std::int64_t now);
     void finish();
 
     pa_threaded_mainloop* mainloop_ = nullptr;
@@ -66,6 +77,7 @@ private:
     int timerFd_ = -1;
 
     std::mutex pendingMutex_;
+    std::int64_t armedIntervalNs_ = 0;  // guarded by pendingMutex_
     std::vector<std::shared_ptr<PlaybackLink>> pending_;
     std::vector<std::shared_ptr<CaptureLink>> pendingCaptures_;
 
@@ -81,11 +93,18 @@ private:
     std::int64_t connectStartNs_ = 0;
     std::int64_t unwantedSinceNs_ = 0;
     std::int64_t nextAttemptNs_ = 0;
+    std::int64_t probeSentNs_ = 0;  // 0: no question out
+    bool probeAnswered_ = false;
     bool everPlayed_ = false;
+    bool everReady_ = false;         // this connection was ready once
     bool lossSaid_ = false;
-    std::string defaultSink_;
-    std::string defaultMonitor_;
-    std::string listenedTo_;  // the default output's description
-    double sinkLatencyUsec_ = 0.0;
     bool listenLossSaid_ = false;
+    // The server's default output, as last described; replaced whole.
+    struct DefaultOutput {
+        std::string sink;
+        std::string monitor;
+        std::string description;
+    };
+    DefaultOutput default_;
+    std::string defaultSinkAsked_;  // named by the server, not yet described
 };

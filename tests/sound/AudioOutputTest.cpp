@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "soundserver/OutputLead.h"
-#include "soundserver/PlayClock.h"
+#include "soundserver/SharedClock.h"
 #include "soundserver/ServerOutput.h"
 #include "soundserver/SoundServer.h"
 #include "soundserver/SilentPacedOutput.h"

@@ -13,7 +13,7 @@
 #include "sound/MusicGenerator.h"
 #include "soundserver/OutputLead.h"
 #include "soundserver/PacedOutput.h"
-#include "soundserver/PlayClock.h"
+#include "soundserver/SharedClock.h"
 
 namespace {
 
