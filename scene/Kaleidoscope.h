@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "scene/SceneState.h"
-#include "sound/ListenMeters.h"
+#include "listen/ListenMeters.h"
 #include "soundserver/SilentPacedOutput.h"
 #include "scene/WedgeContent.h"
 #include "scene/WedgeGeometry.h"

@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "sound/ListenAnalyser.h"
+#include "listen/ListenAnalyser.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "av_correlation.h"
-#include "sound/ListenAnalyser.h"
+#include "listen/ListenAnalyser.h"
 #include "sound/MusicMeterRanges.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/Random.h"
-#include "sound/ListenAnalyser.h"
+#include "listen/ListenAnalyser.h"
 #include "sound/MusicGenerator.h"
 #include "sound/MusicMeterRanges.h"
 

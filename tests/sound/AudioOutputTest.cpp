@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "soundserver/OutputLead.h"
+#include "tests/support/PrivateSoundServer.h"
 #include "soundserver/SharedClock.h"
 #include "soundserver/ServerOutput.h"
 #include "soundserver/SoundServer.h"
@@ -77,29 +78,6 @@ int lines(const std::string& text)
     return n;
 }
 
-// Sets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old, had_ = true;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
-
 TEST(SilentPacedOutput, HoldsThePreRollThenReleasesABlockPerBlockTime)
 {
     SilentPacedOutput output(22050.0, 1024);
@@ -131,47 +109,6 @@ TEST(SilentPacedOutput, AfterAPauseRefillsWithoutMakingUpTheLostTime)
     // The queue ran dry during the pause: the cap's worth comes at once, not 0.8 s.
     EXPECT_EQ(output.blocksDue(8), 8);
 }
-
-// A PulseAudio server of this test's own, to start late, kill, freeze and restart.
-class PrivateServer {
-public:
-    PrivateServer()
-    {
-        char pattern[] = "/tmp/prismoth-pulse-XXXXXX";
-        dir_ = mkdtemp(pattern);
-    }
-    ~PrivateServer()
-    {
-        signal(SIGCONT);
-        kill();
-        std::system(("rm -rf " + dir_).c_str());
-    }
-    bool start()
-    {
-        const std::string command =
-            "HOME=" + dir_ + " PULSE_RUNTIME_PATH=" + dir_ +
-            " pulseaudio -n --daemonize=yes --exit-idle-time=-1 --use-pid-file=yes"
-            " -L module-null-sink -L module-native-protocol-unix >/dev/null 2>&1";
-        return std::system(command.c_str()) == 0;
-    }
-    std::string address() const { return "unix:" + dir_ + "/native"; }
-    void kill()
-    {
-        signal(SIGKILL);
-        std::remove((dir_ + "/pid").c_str());
-        std::remove((dir_ + "/native").c_str());
-    }
-    void signal(int number)
-    {
-        std::ifstream pidFile(dir_ + "/pid");
-        long pid = 0;
-        if (pidFile >> pid && pid > 0)
-            ::kill(static_cast<pid_t>(pid), number);
-    }
-
-private:
-    std::string dir_;
-};
 
 // Every check starts with a fresh connection of its own and ends it.
 class SoundDevice : public ::testing::Test {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Random.h"
-#include "sound/ListenAnalyser.h"
+#include "listen/ListenAnalyser.h"
 #include "sound/MusicGenerator.h"
 
 namespace {

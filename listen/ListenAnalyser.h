@@ -20,9 +20,9 @@
 
 #include <stk/OnePole.h>
 
-#include "sound/FilterCascade.h"
+#include "listen/FilterCascade.h"
 #include "sound/LevelMeters.h"
-#include "sound/LoudMomentTracker.h"
+#include "listen/LoudMomentTracker.h"
 
 struct ListenReading {
     std::int64_t endFrame = 0;  // frames analysed when this hop ended, counted from 0

@@ -1,4 +1,4 @@
-#include "sound/LoudMomentTracker.h"
+#include "listen/LoudMomentTracker.h"
 
 #include <algorithm>
 #include <cmath>

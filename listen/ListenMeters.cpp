@@ -1,8 +1,8 @@
-#include "sound/ListenMeters.h"
+#include "listen/ListenMeters.h"
 
 #include <array>
 
-#include "sound/ListenAnalyser.h"
+#include "listen/ListenAnalyser.h"
 #include "soundserver/CaptureLink.h"
 #include "soundserver/SoundServer.h"
 

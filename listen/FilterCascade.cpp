@@ -1,4 +1,4 @@
-#include "sound/FilterCascade.h"
+#include "listen/FilterCascade.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/ListenAnalyser.h"
+#include "listen/ListenAnalyser.h"
 #include "sound/MusicMeterRanges.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "sound/ListenAnalyser.h"
+#include "listen/ListenAnalyser.h"
 
 #include <algorithm>
 #include <cmath>
