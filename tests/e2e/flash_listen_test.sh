@@ -20,4 +20,5 @@ for passes in 1 5; do
     wait "$XVFB_PID" 2>/dev/null || true
     XVFB_PID=
 done
+flashes_ok
 echo "no flashes while listening to drums: ok"

@@ -15,4 +15,5 @@ for passes in 1 10; do
     wait "$XVFB_PID" 2>/dev/null || true
     XVFB_PID=
 done
+flashes_ok
 echo "no flashes with our own music: ok"

@@ -23,4 +23,5 @@ play_track "$WORK/drums.wav"
 sleep 2
 watch_flashes saver-listen
 stop_saver
+flashes_ok
 echo "no flashes from the screen saver listening: ok"

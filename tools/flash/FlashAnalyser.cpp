@@ -134,13 +134,18 @@ void FlashAnalyser::add(const std::uint8_t* rgb, double seconds)
 void FlashAnalyser::judgeFields(int kind)
 {
     const std::vector<Tracker>& trackers = kind == 0 ? luminance_ : red_;
+    // The earliest frame whose transitions are concurrent with this one's.
+    int first = frame_;
+    while (first > 0 && frameTimes_.back() - frameTimes_[first - 1] <= concurrent)
+        --first;
     for (Field& f : fields_) {
+        const int after = std::max(f.since[kind], first - 1);
         int up = 0, down = 0;
         for (int y = f.y0; y < f.y1; ++y) {
             const Tracker* row = trackers.data() + static_cast<std::size_t>(y) * width_;
             for (int x = f.x0; x < f.x1; ++x) {
                 const Tracker& t = row[x];
-                if (t.frame > f.since[kind]) {
+                if (t.frame > after) {
                     up += t.dir > 0;
                     down += t.dir < 0;
                 }

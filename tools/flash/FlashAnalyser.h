@@ -7,7 +7,9 @@
 //   more than 20, with the redder state a saturated red, R / (R + G + B) >= 0.8;
 // - areas are 10-degree fields, a 341 x 256 window of a 1024 x 768 screen scaled with the
 //   screen's width, laid at half-window steps; a field makes a transition when a quarter
-//   or more of its pixels have made one in the same direction since its own last one;
+//   or more of its pixels have made one in the same direction, concurrently (within
+//   `concurrent` seconds) and since its own last one. Moving pictures turn pixels over
+//   at scattered moments, which is not a flash;
 // - a flash is a pair of opposing transitions; the count for a second is the transitions
 //   of one field inside it, halved, and the worst field and second are reported.
 #pragma once
@@ -37,6 +39,7 @@ public:
     static constexpr double redStep = 20.0;
     static constexpr double saturatedRed = 0.8;
     static constexpr double areaShare = 0.25;
+    static constexpr double concurrent = 0.15;
     static double relativeLuminance(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
 private:
