@@ -59,7 +59,13 @@ int ButtonSwarm::randomCell() const
 
 double ButtonSwarm::meter(int k) const
 {
-    return scene.levelMeters ? (*scene.levelMeters)[k] : 0.0;
+    return meters()[k];
+}
+
+const LevelMeters& ButtonSwarm::meters() const
+{
+    static const LevelMeters silence;
+    return scene.levelMeters ? *scene.levelMeters : silence;
 }
 
 void ButtonSwarm::createSprites()

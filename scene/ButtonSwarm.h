@@ -55,6 +55,8 @@ public:
 
     // Meter k of the scene's current block; 0 before the music has set one.
     double meter(int k) const;
+    // All five; silence before the music has set them.
+    const LevelMeters& meters() const;
     // Uniform in [0, 1], both ends included, from the process-wide 15-bit source.
     static float rnd();
     // 0..nbrCells; nbrCells itself when rnd is exactly 1 (shows cell 0 by wrapping).

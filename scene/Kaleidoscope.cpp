@@ -149,6 +149,7 @@ void Kaleidoscope::update()
     } else {
         MusicGenerator::renderDueBlocks(levelMeters, presentSeconds_);
     }
+    levelMeters = flashGuard_.apply(levelMeters, now);
     lastMusicStep_ = Clock::now();
     swarm->update();
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 
+#include "scene/FlashGuard.h"
 #include "scene/SceneState.h"
 #include "listen/ListenMeters.h"
 #include "soundserver/SilentPacedOutput.h"
@@ -77,5 +78,7 @@ private:
     // frames at the block rate.
     std::unique_ptr<ListenMeters> listen_;
     std::unique_ptr<SilentPacedOutput> listenClock_;
+    // Between the meters and the swarm, in every mode.
+    FlashGuard flashGuard_;
     void drawContent(int pass);
 };

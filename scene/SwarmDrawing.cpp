@@ -2,9 +2,11 @@
 // The sprites' size, colour and opacity follow the music's level meters.
 #include <GL/gl.h>
 
+#include <array>
 #include <cmath>
 
 #include "scene/ButtonSwarm.h"
+#include "scene/SpriteLook.h"
 
 namespace {
 
@@ -68,15 +70,13 @@ void ButtonSprite::draw() const
     glPushMatrix();
     glTranslatef(pos.x, pos.y, pos.z);
     glRotatef(spin, 0.0f, 0.0f, 1.0f);
-    const auto s = static_cast<float>((pulse * swarm.meter(LevelMeters::tabla) + 1.0) * radius);
+    const LevelMeters& meters = swarm.meters();
+    const auto s = static_cast<float>(SpriteLook::scale(pulse, meters) * radius);
     glScalef(s, s, 1.0f);
 
-    const double b = glow * swarm.meter(LevelMeters::sitar) * 20.0;
-    const double c = b + 1.0;
-    glColor4f(static_cast<float>(c - 20.0 * swarm.meter(LevelMeters::rootDrone)),
-              static_cast<float>(c - 20.0 * swarm.meter(LevelMeters::fifthOctaveDrones)),
-              static_cast<float>(c - 20.0 * swarm.meter(LevelMeters::highDrone)),
-              static_cast<float>(b + 0.8));
+    const std::array<double, 4> c = SpriteLook::colour(glow, meters);
+    glColor4f(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
+              static_cast<float>(c[3]));
 
     glBegin(GL_QUADS);
     glNormal3f(0.0f, 0.0f, 1.0f);

@@ -2,7 +2,9 @@
 // at irregular intervals (0.12-0.7 s) and strengths, a click over a falling body; a bass
 // whose notes (40-100 Hz) change at random; a melody (0.5-4 kHz) with rests. Irregular
 // onsets give the cross-correlation one clear peak. The same seed gives the same track.
-// Depends on libsndfile. Usage: make_track [--seconds S] [--seed N] [--rate R] OUT.wav
+// With --drums-only: hard hits alone, 2-8 a second at irregular intervals, loud against
+// silence, the hardest thing to watch.
+// Depends on libsndfile. Usage: make_track [--seconds S] [--seed N] [--rate R] [--drums-only] OUT.wav
 #include <sndfile.h>
 
 #include <algorithm>
@@ -24,11 +26,12 @@ public:
     {
     }
 
-    void addDrums()
+    // Hits every `shortest`..`longest` seconds, at `weakest`..1 of full strength.
+    void addDrums(double shortest = 0.12, double longest = 0.7, double weakest = 0.25)
     {
         std::normal_distribution<double> noise(0.0, 1.0);
-        for (double t = 0.3 + uniform(0, 0.3); t < seconds() - 0.3; t += uniform(0.12, 0.7)) {
-            const double strength = uniform(0.25, 1.0);
+        for (double t = 0.3 + uniform(0, 0.3); t < seconds() - 0.3; t += uniform(shortest, longest)) {
+            const double strength = uniform(weakest, 1.0);
             const double pitch = uniform(70, 130);
             const std::size_t at = index(t);
             double phase = 0, previous = 0;
@@ -130,7 +133,7 @@ int main(int argc, char** argv)
     unsigned seed = 1;
     int rate = 44100;
     const char* path = nullptr;
-    bool bad = false;
+    bool bad = false, drumsOnly = false;
     for (int i = 1; i < argc; ++i) {
         const bool more = i + 1 < argc;
         if (!std::strcmp(argv[i], "--seconds") && more)
@@ -139,16 +142,22 @@ int main(int argc, char** argv)
             seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 0));
         else if (!std::strcmp(argv[i], "--rate") && more)
             rate = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--drums-only"))
+            drumsOnly = true;
         else if (!path && argv[i][0] != '-')
             path = argv[i];
         else
             bad = true;
     }
     if (bad || !path || seconds < 1 || seconds > 3600 || (rate != 22050 && rate != 44100)) {
-        std::fprintf(stderr, "usage: make_track [--seconds S] [--seed N] [--rate 22050|44100] OUT.wav\n");
+        std::fprintf(stderr, "usage: make_track [--seconds S] [--seed N] [--rate 22050|44100] [--drums-only] OUT.wav\n");
         return 2;
     }
     Track track(seconds, rate, seed);
+    if (drumsOnly) {
+        track.addDrums(0.125, 0.5, 0.8);
+        return track.write(path) ? 0 : 1;
+    }
     track.addDrums();
     track.addBass();
     track.addMelody();

@@ -1,0 +1,27 @@
+# The screen saver with --listen under the real daemon, while hard drum hits play: at most
+# three flashes in any second on the whole screen.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/flash_lib.sh"
+: "${PRISMOTH_MAKE_TRACK:?the make_track tool}"
+start_pulse
+"$PRISMOTH_MAKE_TRACK" --drums-only --seconds $((FLASH_SECONDS + 30)) "$WORK/drums.wav" || fail "no test track"
+# A door to the same server that the daemon's user can reach (see screensaver_listen_test).
+SAVER_EXTRA_DIR=$(mktemp -d)
+chmod 755 "$SAVER_EXTRA_DIR"
+pactl load-module module-native-protocol-unix auth-anonymous=1 socket="$SAVER_EXTRA_DIR/native" >/dev/null ||
+    fail "no socket for the daemon's user"
+SAVER_ENV="PULSE_SERVER=unix:$SAVER_EXTRA_DIR/native"
+SAVER_ARGS=--listen
+source "$(dirname "$0")/saver_lib.sh"
+wait_picture || fail "nothing drawn on the screen"
+for _ in $(seq 50); do
+    pactl list short source-outputs | grep -q . && break
+    sleep 0.1
+done
+pactl list short source-outputs | grep -q . || fail "the screen saver does not listen"
+play_track "$WORK/drums.wav"
+sleep 2
+watch_flashes saver-listen
+stop_saver
+flashes_ok
+echo "no flashes from the screen saver listening: ok"

@@ -1,0 +1,127 @@
+// The flash guard on made-up meter series at 60 frames a second: slow music and small
+// quick wiggles pass untouched; hits and drone swings that turn a drive more than three
+// times a second are held to three turns in any second, yet still reach the drawing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "scene/FlashGuard.h"
+
+namespace {
+
+constexpr double fps = 60.0;
+
+struct Case {
+    std::string name;
+    std::function<LevelMeters(double)> meters;  // the reading at a time, seconds
+    bool untouched;                             // whether the guard must pass it as it is
+};
+
+LevelMeters hitsEvery(double t, double period, int meter, double height)
+{
+    LevelMeters m;
+    const double since = std::fmod(t, period);
+    m[meter] = height * std::exp(-since / 0.05);
+    return m;
+}
+
+LevelMeters drones(double v)
+{
+    LevelMeters m;
+    m[LevelMeters::rootDrone] = m[LevelMeters::fifthOctaveDrones] = m[LevelMeters::highDrone] = v;
+    return m;
+}
+
+// Turns a second of each drive in the worst second, counted apart from the guard: a
+// drive's run turns when it goes back from its extreme by the guard's step.
+// Turns a second in the worst second, or with `total` the turns of the whole series.
+int worstTurns(const std::vector<LevelMeters>& series, bool total = false)
+{
+    std::vector<double> times;
+    for (int d = 0; d < FlashGuard::driveCount; ++d) {
+        double extreme = FlashGuard::drives(series[0])[d];
+        int dir = 0;
+        for (std::size_t i = 1; i < series.size(); ++i) {
+            const double x = FlashGuard::drives(series[i])[d];
+            const double back = dir > 0 ? extreme - x : dir < 0 ? x - extreme : std::fabs(x - extreme);
+            if (back >= FlashGuard::steps[d]) {
+                dir = x > extreme ? 1 : -1;
+                extreme = x;
+                times.push_back(i / fps);
+            } else if ((dir > 0 && x > extreme) || (dir < 0 && x < extreme)) {
+                extreme = x;
+            }
+        }
+    }
+    std::sort(times.begin(), times.end());
+    // Turns of different drives in one frame are one change of the picture.
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    if (total)
+        return static_cast<int>(times.size());
+    int worst = 0;
+    for (std::size_t i = 0, j = 0; i < times.size(); ++i) {
+        while (j < times.size() && times[j] < times[i] + 1.0)
+            ++j;
+        worst = std::max(worst, static_cast<int>(j - i));
+    }
+    return worst;
+}
+
+class FlashGuardTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FlashGuardTest, HoldsTurnsToThreeASecond)
+{
+    const Case& c = GetParam();
+    FlashGuard guard;
+    std::vector<LevelMeters> in, out;
+    for (int i = 0; i < 10 * fps; ++i) {
+        in.push_back(c.meters(i / fps));
+        out.push_back(*guard.apply(&in.back(), i / fps));
+    }
+    EXPECT_LE(worstTurns(out), FlashGuard::turnsPerSecond);
+    if (c.untouched) {
+        for (std::size_t i = 0; i < in.size(); ++i)
+            for (int k = 0; k < LevelMeters::count; ++k)
+                ASSERT_EQ(out[i][k], in[i][k]) << "frame " << i << " meter " << k;
+    } else {
+        EXPECT_GT(worstTurns(in), FlashGuard::turnsPerSecond);  // the case needs the guard
+        // Still following: the picture turns more than once a second on the whole.
+        EXPECT_GE(worstTurns(out, true), 15);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Series, FlashGuardTest,
+    ::testing::Values(
+        Case{"SlowDroneSwell", [](double t) { return drones(0.02 + 0.02 * std::sin(t)); }, true},
+        Case{"TablaHitsTwiceASecond", [](double t) { return hitsEvery(t, 0.5, LevelMeters::tabla, 0.3); },
+             false},
+        Case{"SmallQuickWiggles",
+             [](double t) { return drones(0.01 + 0.001 * std::sin(2 * M_PI * 8 * t)); }, true},
+        Case{"TablaHitsEightASecond",
+             [](double t) { return hitsEvery(t, 0.125, LevelMeters::tabla, 0.3); }, false},
+        Case{"DronesSwingFiveASecond",
+             [](double t) { return drones(std::sin(2 * M_PI * 5 * t) > 0 ? 0.05 : 0.0); }, false},
+        Case{"RedSwingsFiveASecond",
+             [](double t) {
+                 LevelMeters m;  // green and blue go, red stays: a saturated red comes and goes
+                 m[LevelMeters::fifthOctaveDrones] = m[LevelMeters::highDrone] =
+                     std::sin(2 * M_PI * 5 * t) > 0 ? 0.05 : 0.0;
+                 return m;
+             },
+             false}),
+    [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(FlashGuard, SilenceBeforeTheMusicIsAReadingOfZero)
+{
+    FlashGuard guard;
+    const LevelMeters* out = guard.apply(nullptr, 0.0);
+    for (int k = 0; k < LevelMeters::count; ++k)
+        EXPECT_EQ((*out)[k], 0.0);
+}
+
+}  // namespace
