@@ -16,7 +16,7 @@
 
 #include "common/Random.h"
 #include "scene/FlashGuard.h"
-#include "sound/ListenAnalyser.h"
+#include "listen/ListenAnalyser.h"
 #include "sound/MusicGenerator.h"
 
 namespace {
