@@ -1,22 +1,41 @@
 // Listening on a real server, switched on and off as fast as L allows while the music's
-// instruments are built between: every STK object the listening makes must live and die
-// on this thread, since STK's list of objects to tell of a new sample rate has no lock.
-// Filters destroyed on the sound server's thread corrupt that list; the address
-// sanitizer build then reports the dead entries read by the rate change at the end, and
-// the plain build may crash there.
+// instruments are built between. STK keeps one list of its objects, to tell them of a new
+// sample rate, and guards it with no lock: every STK object that listening makes must
+// therefore live and die on the thread that builds the music's, never on the sound
+// server's. Filters left to die there corrupt the list.
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <stk/Sitar.h>
 
-#include "sound/Drone.h"
 #include "listen/ListenMeters.h"
+#include "sound/Drone.h"
 #include "soundserver/SharedClock.h"
 #include "soundserver/SoundServer.h"
 #include "tests/support/PrivateSoundServer.h"
 
-TEST(ListenMeters, SwitchingListeningOnAndOffBesideTheMusicLeavesSTKIntact)
+namespace {
+
+// STK's list is private; an explicit instantiation may name it all the same, and the test
+// reads it only.
+std::vector<stk::Stk*>* stkObjectList();
+template <std::vector<stk::Stk*>* List>
+struct StkObjectListAccess {
+    friend std::vector<stk::Stk*>* stkObjectList() { return List; }
+};
+template struct StkObjectListAccess<&stk::Stk::alertList_>;
+
+std::size_t stkObjects()
+{
+    return stkObjectList()->size();
+}
+
+}  // namespace
+
+TEST(ListenMeters, EveryFilterOfListeningLivesAndDiesOnTheDrawingThread)
 {
     SoundServer::shutdown();
     PrivateServer pulse;
@@ -25,25 +44,31 @@ TEST(ListenMeters, SwitchingListeningOnAndOffBesideTheMusicLeavesSTKIntact)
     ScopedEnv autospawn("PULSE_AUTOSPAWN", "no");
     stk::Stk::setSampleRate(22050.0);
 
-    for (int i = 0; i < 150; ++i) {
+    const std::size_t before = stkObjects();
+    for (int i = 0; i < 40; ++i) {
         {
             ListenMeters listening;
+            ASSERT_GT(stkObjects(), before) << "listening made no filters";
             const std::int64_t until = steadyNowNs() + 15'000'000;
             while (steadyNowNs() < until) {
                 listening.at(steadyNowNs());
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         }
+        // Gone with the listening, here and now, not later on another thread.
+        ASSERT_EQ(stkObjects(), before) << "switch " << i;
+
         // What L does next: our music comes back, its instruments built at once, while
-        // the server thread closes the capture.
-        for (int k = 0; k < 20; ++k) {
+        // the server thread closes the capture within a turn or two of its own.
+        const std::int64_t building = steadyNowNs() + 30'000'000;
+        while (steadyNowNs() < building) {
             stk::Sitar sitar(50.0);
             Drone drone(50.0);
         }
     }
     SoundServer::shutdown();
-    // A list that lost an entry, or kept a dead one, shows here: every object on it is
-    // told, and the dead ones are read after their end.
-    stk::Stk::setSampleRate(44100.0);
-    stk::Stk::setSampleRate(22050.0);
+    std::vector<stk::Stk*> list = *stkObjectList();
+    std::sort(list.begin(), list.end());
+    EXPECT_EQ(std::adjacent_find(list.begin(), list.end()), list.end()) << "an object is listed twice";
+    EXPECT_EQ(list.size(), before);
 }
