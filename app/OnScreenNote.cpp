@@ -1,9 +1,10 @@
 #include "app/OnScreenNote.h"
 
-void OnScreenNote::show(std::string text, Clock::duration lasting, Clock::time_point now)
+void OnScreenNote::show(std::string text, Clock::duration lasting)
 {
     text_ = std::move(text);
-    until_ = now + lasting;
+    lasting_ = lasting;
+    until_.reset();
 }
 
 void OnScreenNote::clear()
@@ -11,8 +12,16 @@ void OnScreenNote::clear()
     text_.clear();
 }
 
-const std::string& OnScreenNote::text(Clock::time_point now) const
+const std::string& OnScreenNote::text(Clock::time_point now)
 {
     static const std::string none;
-    return now < until_ ? text_ : none;
+    if (text_.empty())
+        return none;
+    if (!until_)
+        until_ = now + lasting_;
+    if (now >= *until_) {
+        text_.clear();
+        return none;
+    }
+    return text_;
 }
