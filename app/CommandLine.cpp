@@ -165,7 +165,7 @@ const char* usageText()
            "  --version         show the version and exit\n"
            "Installed, bash completes these options (through bash-completion).\n"
            "\n"
-           "Keys: Escape quit, F1 full screen or window, P save a snapshot (PNG in the\n"
+           "Keys: H shows them on the picture, Escape quit, F1 full screen or window, P save a snapshot (PNG in the\n"
            "working directory), R start or stop recording the music (FLAC in the working\n"
            "directory), T statistics, M mirrors, 0-9 one to ten passes,\n"
            "Left/Right feedback scale, Up spin, Down respawn, G reflection glide,\n"
@@ -173,6 +173,8 @@ const char* usageText()
            "Mouse: across sets the number of reflections, down kicks the rotation.\n"
            "As a screen saver it takes no keys and no pointer; SIGTERM or the end of its\n"
            "window ends it.\n"
+           "What the keys change is kept in $XDG_CONFIG_HOME/prismoth/settings.conf\n"
+           "(~/.config/prismoth/settings.conf); options are for their run only.\n"
            "\n"
            "Exit status: 0 normally, 1 when the screen saver's window cannot be used,\n"
            "2 for a wrong command line, 255 when no display can be opened.\n";

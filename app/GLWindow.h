@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "app/Messages.h"
+#include "app/OnScreenNote.h"
 #include "app/Platform.h"
+#include "app/Settings.h"
 #include "scene/Kaleidoscope.h"
 #include "sound/MusicRecorder.h"
 
@@ -33,8 +35,19 @@ extern int keepRunning;
 extern int fullscreenRequest;
 // The statistics overlay switch; outlives windows and scenes.
 extern bool showStatistics;
-// Drawing passes of each new scene, 1..10.
-extern int startPasses;
+// The settings the run started with, from the settings file and the command line; each
+// new scene starts with their passes, mirrors and glide.
+extern Settings startSettings;
+// Where keys' changes of a setting are remembered; null where nothing is kept (screen
+// saver, tests).
+class SettingsStore;
+extern SettingsStore* settingsStore;
+// The table of keys (H); outlives windows and scenes.
+extern bool showKeys;
+// The note over the picture: what a key changed, or the first start's hint.
+extern OnScreenNote screenNote;
+// Whether the first scene shows the hint that H lists the keys (no settings file yet).
+extern bool startHint;
 // Whether the first scene starts recording the music (--record).
 extern bool startRecording;
 // The program's recorder of the music (R); outlives windows and scenes.
@@ -56,7 +69,11 @@ float pointerFraction(int position, int size);
 // The one place where messages and keys act.
 std::intptr_t windowProc(GLWindow* window, const Message& message);
 void requestQuit(GLWindow& window);
+// The settings as the running program has them now, as keys change them.
+Settings liveSettings(const GLWindow& window);
 void requestFullscreenToggle(GLWindow& window);
+// Gives a new scene the run's start settings: passes, mirrors and glide.
+void startScene(Kaleidoscope& scene);
 // Passes a new client size to the scene, if there is one.
 void reshapeScene(int width, int height);
 void renderFrame(GLWindow& window);

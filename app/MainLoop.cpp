@@ -2,15 +2,21 @@
 // teardown order: scene before window, window before the video layer.
 #include "app/GLWindow.h"
 
+#include "app/KeysOverlay.h"
 #include "app/QuitSignals.h"
 #include "app/RecordingSign.h"
 #include "app/Statistics.h"
+#include "scene/ButtonSwarm.h"
 #include "sound/MusicGenerator.h"
 
 int keepRunning = 0;
 int fullscreenRequest = 1;
 bool showStatistics = false;
-int startPasses = 1;
+Settings startSettings;
+SettingsStore* settingsStore = nullptr;
+bool showKeys = false;
+OnScreenNote screenNote;
+bool startHint = false;
 bool startRecording = false;
 MusicRecorder musicRecorder;
 GLWindow* glWindow = nullptr;
@@ -18,6 +24,14 @@ GLWindow* glWindow = nullptr;
 const char* windowTitle(const GLWindow& window, bool recording)
 {
     return recording ? "Prismoth (recording)" : window.title;
+}
+
+void startScene(Kaleidoscope& scene)
+{
+    scene.passes = startSettings.passes;
+    scene.mirrorsOff = !startSettings.mirrors;
+    if (ButtonSwarm::current)
+        ButtonSwarm::current->snapRef = startSettings.glide;
 }
 
 void renderFrame(GLWindow& window)
@@ -36,6 +50,11 @@ void renderFrame(GLWindow& window)
     // After the snapshot, which stays a clean picture.
     if (recording && window.fullscreen)
         drawRecordingSign(window.width, window.height);
+    if (currentFont) {
+        drawNote(*currentFont, screenNote.text());
+        if (showKeys)
+            drawKeyTable(*currentFont);
+    }
     swapBuffers(window.native);
 }
 
@@ -97,9 +116,13 @@ int runApplication(bool startFullscreen)
         // A signal while the window was being made spares the music's start-up.
         if (!quitSignalled()) {
             window.scene = std::make_unique<Kaleidoscope>(window.width, window.height);
-            window.scene->passes = startPasses;
+            startScene(*window.scene);
             currentFont = std::make_unique<BitmapFont>("Comic Sans MS", 12, 400,
                                                        displayDpi(window.native));
+            // From the first picture on, not from the start of the slow start-up.
+            if (startHint)
+                screenNote.show("H: keys", std::chrono::seconds(4));
+            startHint = false;
         }
         runMessageLoop(window);
         currentFont.reset();

@@ -48,7 +48,7 @@ int runScreenSaver(unsigned long target)
     window.active = 1;
     if (!quitSignalled()) {
         window.scene = std::make_unique<Kaleidoscope>(width, height);
-        window.scene->passes = startPasses;
+        startScene(*window.scene);
         runSaverLoop(window);
     }
 

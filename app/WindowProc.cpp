@@ -2,10 +2,16 @@
 #include "app/GLWindow.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/KeyCodes.h"
+#include "app/SettingsStore.h"
+#include "scene/ButtonSwarm.h"
+#include "sound/MusicGenerator.h"
 
 namespace {
+
+constexpr auto noteLasting = std::chrono::milliseconds(1500);
 
 // What the platform does with a message nobody takes: nothing that concerns us.
 std::intptr_t defaultHandling()
@@ -13,11 +19,31 @@ std::intptr_t defaultHandling()
     return 0;
 }
 
+// Each key's change of a setting is shown in a note and remembered for the next start.
+void settingsChanged(const Settings& before, const Settings& after)
+{
+    for (SettingKey key : changedSettings(before, after)) {
+        if (settingsStore)
+            settingsStore->remember(key, after);
+        screenNote.show(settingNote(key, after), noteLasting);
+    }
+}
+
 void keyDown(GLWindow* window, int code)
 {
+    const Settings before = liveSettings(*window);
     switch (code) {
     case vk::escape:
-        requestQuit(*window);
+        // While the table shows, Escape only hides it.
+        if (showKeys)
+            showKeys = false;
+        else
+            requestQuit(*window);
+        break;
+    case 'H':
+        showKeys = !showKeys;
+        // The hint has done its work.
+        screenNote.clear();
         break;
     case 'P':
         if (window->scene)
@@ -26,13 +52,17 @@ void keyDown(GLWindow* window, int code)
     case 'T':
         showStatistics = !showStatistics;
         break;
-    case 'R':
+    case 'R': {
+        const bool wasRecording = musicRecorder.recording();
         // While listening the music is someone else's; a recording under way just rests.
-        musicRecorder.setUnavailable(Kaleidoscope::listening() && !musicRecorder.recording()
+        musicRecorder.setUnavailable(Kaleidoscope::listening() && !wasRecording
                                          ? "listening to the desktop's sound, not playing our music"
                                          : "");
         musicRecorder.toggle();
+        if (musicRecorder.recording() != wasRecording)
+            screenNote.show(wasRecording ? "recording stopped" : "recording", noteLasting);
         break;
+    }
     case vk::f1:
         requestFullscreenToggle(*window);
         break;
@@ -41,9 +71,24 @@ void keyDown(GLWindow* window, int code)
             window->scene->keyDown(code);
         break;
     }
+    settingsChanged(before, liveSettings(*window));
 }
 
 }  // namespace
+
+Settings liveSettings(const GLWindow& window)
+{
+    Settings now = startSettings;
+    if (window.scene) {
+        now.passes = window.scene->passes;
+        now.mirrors = !window.scene->mirrorsOff;
+    }
+    if (ButtonSwarm::current)
+        now.glide = ButtonSwarm::current->snapRef;
+    now.sound = MusicGenerator::soundOn();
+    now.listen = Kaleidoscope::listening();
+    return now;
+}
 
 float pointerFraction(int position, int size)
 {

@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/GLWindow.h"
 #include "app/ScreenSaver.h"
+#include "app/SettingsStore.h"
 #include "sound/MusicGenerator.h"
 #include "soundserver/SoundServer.h"
 
@@ -28,10 +29,11 @@ int main(int argc, char** argv)
     case CommandLine::Action::run:
         break;
     }
-    if (line.passes)
-        startPasses = line.passes;
-    Kaleidoscope::listenFromStart(line.listen);
     if (line.screenSaver()) {
+        // The daemon's settings rule here: the settings file is neither read nor written.
+        if (line.passes)
+            startSettings.passes = line.passes;
+        Kaleidoscope::listenFromStart(line.listen);
         unsigned long window = 0;
         std::string error;
         if (!screenSaverWindow(line, std::getenv("XSCREENSAVER_WINDOW"), window, error)) {
@@ -45,10 +47,26 @@ int main(int argc, char** argv)
         SoundServer::shutdown();
         return status;
     }
+
+    SettingsStore store(
+        SettingsStore::pathFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+    store.load();
+    settingsStore = &store;
+    startHint = !store.found();
+    // The options are for this run only: they change what it starts with, not the file.
+    startSettings = store.values();
+    if (line.passes)
+        startSettings.passes = line.passes;
     if (line.mute)
-        MusicGenerator::setSoundOn(false);
+        startSettings.sound = false;
+    if (line.listen)
+        startSettings.listen = true;
+    MusicGenerator::setSoundOn(startSettings.sound);
+    Kaleidoscope::listenFromStart(startSettings.listen);
     startRecording = line.record;
     const int status = runApplication(!line.windowed);
+    settingsStore = nullptr;
+    store.save();
     SoundServer::shutdown();
     return status;
 }

@@ -7,9 +7,11 @@
 
 #include "app/EventTranslation.h"
 #include "app/KeyCodes.h"
+#include "app/SettingsStore.h"
 #include "scene/ButtonSwarm.h"
 #include "sound/MusicGenerator.h"
 #include "tests/support/GLContext.h"
+#include "tests/support/ScratchDirectory.h"
 
 namespace {
 
@@ -64,6 +66,8 @@ protected:
         keepRunning = 1;
         fullscreenRequest = 1;
         showStatistics = false;
+        showKeys = false;
+        screenNote.clear();
         queued();
     }
     void TearDown() override
@@ -107,6 +111,82 @@ TEST_F(WindowProcTest, TheShellsKeysNeverReachTheScene)
 
     EXPECT_TRUE(recorder->keys.empty());
     EXPECT_EQ(window.scene->passes, 1);
+}
+
+TEST_F(WindowProcTest, HShowsTheKeysAndEscapeHidesThemBeforeItQuits)
+{
+    send(msg::keyDown, 'H');
+    EXPECT_TRUE(showKeys);
+    send(msg::keyDown, 'H');
+    EXPECT_FALSE(showKeys);
+    send(msg::keyDown, 'H');
+    send(msg::keyDown, vk::escape);
+    EXPECT_FALSE(showKeys);
+    EXPECT_EQ(keepRunning, 1);
+    EXPECT_TRUE(queued().empty());
+    send(msg::keyDown, vk::escape);
+    EXPECT_EQ(keepRunning, 0);
+    EXPECT_EQ(queued(), std::vector<unsigned>{msg::quit});
+    EXPECT_TRUE(recorder->keys.empty());
+}
+
+// A key that changes a setting shows a note and is remembered; one that changes nothing
+// does neither, and the keys that are no settings are not remembered.
+TEST_F(WindowProcTest, KeysThatChangeASettingShowANoteAndAreRemembered)
+{
+    ScratchDirectory scratch;
+    const auto path = scratch.path() / "settings.conf";
+    SettingsStore store(path.string());
+    store.load();
+    settingsStore = &store;
+    const struct {
+        int key;
+        const char* note;
+    } cases[] = {
+        {'0', ""},  // one pass already
+        {'T', ""},
+        {vk::left, ""},
+        {'4', "5 passes"},
+        {'M', "mirrors off"},
+        {'S', "sound off"},
+        {'S', "sound on"},
+        {'M', "mirrors on"},
+        {'M', "mirrors off"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        screenNote.clear();
+        send(msg::keyDown, static_cast<std::uintptr_t>(c.key));
+        EXPECT_EQ(screenNote.text(), c.note);
+    }
+    settingsStore = nullptr;
+    ASSERT_TRUE(store.save());
+    SettingsStore saved(path.string());
+    saved.load();
+    Settings expected;
+    expected.passes = 5;
+    expected.mirrors = false;
+    EXPECT_EQ(saved.values(), expected);
+    EXPECT_TRUE(MusicGenerator::soundOn());
+}
+
+// As after F1: each new scene starts with the run's settings, glide included.
+TEST_F(WindowProcTest, ANewSceneStartsWithTheRunsSettings)
+{
+    const Settings saved = startSettings;
+    startSettings.passes = 5;
+    startSettings.mirrors = false;
+    startSettings.glide = false;
+    window.scene = std::make_unique<Kaleidoscope>(window.width, window.height);
+    startScene(*window.scene);
+    startSettings = saved;
+    ASSERT_NE(ButtonSwarm::current, nullptr);
+    EXPECT_EQ(window.scene->passes, 5);
+    EXPECT_TRUE(window.scene->mirrorsOff);
+    EXPECT_FALSE(ButtonSwarm::current->snapRef);
+    send(msg::keyDown, 'G');
+    EXPECT_TRUE(ButtonSwarm::current->snapRef);
+    EXPECT_EQ(screenNote.text(), "glide on");
 }
 
 TEST_F(WindowProcTest, OtherKeysGoToTheScene)

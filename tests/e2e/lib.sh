@@ -7,6 +7,12 @@ PRISMOTH=$(realpath "$1")
 SCREEN_W=1366
 SCREEN_H=768
 WORK=$(mktemp -d)
+# Settings of the check's own, never the person's; a file already there, so the first
+# start's hint stays away unless a check removes it.
+export XDG_CONFIG_HOME="$WORK/config"
+SETTINGS="$XDG_CONFIG_HOME/prismoth/settings.conf"
+mkdir -p "$(dirname "$SETTINGS")"
+: >"$SETTINGS"
 XVFB_PID=
 APP_PID=
 # Other programs a check starts in the background, stopped before the servers.
@@ -249,6 +255,29 @@ wait_text() {
     wait_count text_in "$1" "$2" || status=$?
     TEXT_COUNT=$COUNT
     return $status
+}
+
+# Screenshots taken back to back for $2 seconds, named $1-N, their paths in BURST: what
+# shows only briefly is caught by one of them, though counting a busy machine's picture
+# may take longer than it shows.
+grab_burst() {
+    local end=$(($(date +%s%N) + $2 * 1000000000)) i=0
+    BURST=()
+    while [ "$(date +%s%N)" -lt "$end" ]; do
+        i=$((i + 1))
+        BURST+=("$(screenshot "$1-$i")")
+    done
+}
+
+# The most text pixels in the region $1 (WxH+X+Y) of any of the pictures that follow.
+most_text() {
+    local region=$1 most=0 count picture
+    shift
+    for picture in "$@"; do
+        count=$(text_in "$picture" "$region")
+        [ "$count" -gt "$most" ] && most=$count
+    done
+    echo "$most"
 }
 
 # Waits up to 10 s for the picture to move: two screenshots half a second apart that

@@ -30,6 +30,16 @@ done
 out=$(desktop-file-validate "$u/share/applications/prismoth.desktop" 2>&1) ||
     fail "desktop entry rejected: $out"
 grep -q '^Icon=prismoth$' "$u/share/applications/prismoth.desktop" || fail "entry has no icon"
+# The menu offers a window and listening, each with options the program takes.
+entry=$u/share/applications/prismoth.desktop
+for action in "windowed:Play in a window:--windowed" "listen:Listen to the desktop:--listen"; do
+    IFS=: read -r id name option <<<"$action"
+    grep -q "^Actions=.*\b$id;" "$entry" || fail "no action $id in Actions="
+    section=$(sed -n "/^\[Desktop Action $id\]/,/^\[/p" "$entry")
+    grep -qx "Name=$name" <<<"$section" || fail "action $id is not named '$name'"
+    grep -qx "Exec=prismoth $option" <<<"$section" || fail "action $id does not run prismoth $option"
+    "$u/bin/prismoth" "$option" --version >/dev/null || fail "the program refuses $option"
+done
 
 # The daemon runs its programs from its own folder: the link there must reach the program.
 hack=$u/libexec/xscreensaver/prismoth
