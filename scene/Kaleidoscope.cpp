@@ -131,9 +131,10 @@ void Kaleidoscope::updateClock()
 void Kaleidoscope::update()
 {
     updateClock();
-    // The meters shown are those of the block heard when this frame appears. What comes
+    // The meters shown are those heard halfway through this frame's time on screen, so
+    // that on average the sound and its picture are centred on each other. What comes
     // after the music's step (motion, passes, buffer swap) took this long on the last
-    // frames; a pause or a stall is not a frame's drawing.
+    // frames, and a frame stays up until the next; a pause or a stall is neither.
     using Clock = std::chrono::steady_clock;
     const Clock::time_point begin = Clock::now();
     if (lastMusicStep_ != Clock::time_point{}) {
@@ -141,13 +142,20 @@ void Kaleidoscope::update()
         if (drawn < 0.25)
             presentSeconds_ += 0.2 * (drawn - presentSeconds_);
     }
+    if (lastBegin_ != Clock::time_point{}) {
+        const double shown = std::chrono::duration<double>(begin - lastBegin_).count();
+        if (shown < 0.25)
+            shownSeconds_ += 0.2 * (shown - shownSeconds_);
+    }
+    lastBegin_ = begin;
+    const double heardIn = presentSeconds_ + 0.5 * shownSeconds_;
     if (listen_) {
         // Nothing of ours to render: the silent clock keeps the block rate.
         const int due = listenClock_->blocksDue(1);
         listenClock_->skipFrames(static_cast<std::uint64_t>(due) * MusicGenerator::blockFrames);
-        levelMeters = listen_->at(steadyNowNs() + static_cast<std::int64_t>(presentSeconds_ * 1e9));
+        levelMeters = listen_->at(steadyNowNs() + static_cast<std::int64_t>(heardIn * 1e9));
     } else {
-        MusicGenerator::renderDueBlocks(levelMeters, presentSeconds_);
+        MusicGenerator::renderDueBlocks(levelMeters, heardIn);
     }
     levelMeters = flashGuard_.apply(levelMeters, now);
     lastMusicStep_ = Clock::now();

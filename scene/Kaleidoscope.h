@@ -74,6 +74,9 @@ private:
     // the screen, smoothed.
     std::chrono::steady_clock::time_point lastMusicStep_{};
     double presentSeconds_ = 0.0;
+    // When the last frame's update began, and the time between frames, smoothed.
+    std::chrono::steady_clock::time_point lastBegin_{};
+    double shownSeconds_ = 0.0;
     // While listening: the meters from the capture, and a silent clock that keeps the
     // frames at the block rate.
     std::unique_ptr<ListenMeters> listen_;

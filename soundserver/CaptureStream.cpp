@@ -14,11 +14,13 @@ namespace {
 constexpr std::int64_t ms = 1'000'000;
 constexpr std::int64_t openDeadlineNs = 1500 * ms;
 constexpr std::int64_t timingIntervalNs = 50 * ms;
-// 26 ms a fragment. Asked with no latency adjustment, a fragment is only how much the
+// 25 ms a fragment. Asked with no latency adjustment, a fragment is only how much the
 // server hands over at a time; PipeWire still runs a record stream's node at its size,
 // and from 25 ms up that leaves its graph at the desktop's usual 1024 frames at 48 kHz.
-// The picture loses nothing by it: each reading is shown when it is heard.
-constexpr std::uint32_t fragmentFrames = 576;
+// Where the output holds more than a fragment (most real ones) the picture loses nothing
+// by it, each reading being shown when it is heard; on one that holds nothing, readings
+// come up to a fragment late.
+constexpr std::uint32_t fragmentFrames = 552;
 constexpr std::int64_t firstPauseNs = 250 * ms;
 constexpr std::int64_t longestPauseNs = 4000 * ms;
 
