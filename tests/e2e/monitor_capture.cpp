@@ -9,12 +9,6 @@
 #include <cstdint>
 #include <ctime>
 
-namespace {
-
-constexpr int chunkFrames = MonitorCapture::rate / 100;  // 10 ms
-
-}  // namespace
-
 MonitorCapture::~MonitorCapture()
 {
     stop();
@@ -27,20 +21,21 @@ double MonitorCapture::now()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-bool MonitorCapture::start(std::string& error)
+bool MonitorCapture::start(const std::string& source, int fragmentMs, std::string& error)
 {
     const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(rate), 2};
-    // A small fragment makes the server hand over every 10 ms, and makes the null sink
+    // A small fragment makes the server hand over that often, and makes the null sink
     // render only that far ahead, so arrival is close to play time.
+    chunkFrames_ = rate * fragmentMs / 1000;
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.fragsize = chunkFrames * 4;
+    attr.fragsize = static_cast<uint32_t>(chunkFrames_ * 4);
     attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
     int code = 0;
-    stream_ = pa_simple_new(nullptr, "av_offset", PA_STREAM_RECORD, "@DEFAULT_MONITOR@",
+    stream_ = pa_simple_new(nullptr, "av_offset", PA_STREAM_RECORD, source.c_str(),
                             "monitor", &spec, nullptr, &attr, &code);
     if (!stream_) {
-        error = std::string("cannot record the default sink's monitor: ") + pa_strerror(code);
+        error = "cannot record " + source + ": " + pa_strerror(code);
         return false;
     }
     running_ = true;
@@ -61,7 +56,7 @@ void MonitorCapture::stop()
 
 void MonitorCapture::run()
 {
-    std::vector<int16_t> chunk(chunkFrames * 2);
+    std::vector<int16_t> chunk(static_cast<std::size_t>(chunkFrames_) * 2);
     while (running_) {
         int code = 0;
         if (pa_simple_read(stream_, chunk.data(), chunk.size() * sizeof(int16_t), &code) < 0) {
@@ -70,7 +65,7 @@ void MonitorCapture::run()
         }
         const double arrival = now();
         std::lock_guard<std::mutex> lock(mutex_);
-        for (int i = 0; i < chunkFrames; ++i) {
+        for (int i = 0; i < chunkFrames_; ++i) {
             const int m = std::max(std::abs(int{chunk[2 * i]}), std::abs(int{chunk[2 * i + 1]}));
             magnitude_.push_back(static_cast<float>(m) / 32768.0f);
         }
