@@ -25,10 +25,12 @@ public:
     bool start(const std::string& source, int fragmentMs, std::string& error);
     void stop();
 
-    // Largest magnitude of both channels per frame, and the play time of frame 0.
+    // Largest magnitude of both channels per frame, and the play time of frame 0. What
+    // the server lost on the way is laid in as silence, and counted.
     struct Take {
         std::vector<float> magnitude;
         double t0 = 0.0;
+        double lostSeconds = 0.0;
     };
     Take take() const;
     // Peak magnitude of the frames played in [from, to); 0 before anything arrived.
@@ -52,5 +54,11 @@ private:
     std::atomic<long> chunks_{0};
     mutable std::mutex mutex_;
     std::vector<float> magnitude_;
+    // When each chunk arrived, and the frames read by then.
+    struct Arrival {
+        double time;
+        std::size_t frames;
+    };
+    std::vector<Arrival> arrivals_;
     double t0_ = 1e300;
 };
