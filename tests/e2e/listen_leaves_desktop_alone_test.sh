@@ -67,6 +67,7 @@ else
     echo "the player alone, over 20 s: quantum $alone_quantum frames, the player's xruns $alone_xruns"
 fi
 
+failed=
 start_prismoth --listen
 wait_output 'listening to' 50 || fail "no word of what is listened to"
 sleep 3
@@ -74,20 +75,20 @@ if [ "$SOUND_SERVER" = pulseaudio ]; then
     listening=$(least_configured_latency 5)
     echo "the player with the program listening: sink latency configured $((listening / 1000)) ms"
     [ $((listening * 2)) -ge "$alone" ] ||
-        fail "listening took the sink from $((alone / 1000)) ms to $((listening / 1000)) ms"
+        failed="listening took the sink from $((alone / 1000)) ms to $((listening / 1000)) ms"
 else
     read -r quantum xruns <<<"$(graph_quantum_and_xruns 20)"
     echo "the player with the program listening, over 20 s: quantum $quantum frames, the player's xruns $xruns"
     [ -n "$quantum" ] && [ "$quantum" != none ] && [ -n "$xruns" ] && [ "$xruns" != none ] ||
         fail "pw-top did not show the sink and the player"
-    [ "$quantum" -ge 1024 ] || fail "listening took the graph's quantum down to $quantum frames"
+    [ "$quantum" -ge 1024 ] || failed="listening took the graph's quantum down to $quantum frames; "
     # A machine too busy for the player alone shows xruns with or without us; then no
     # more than it had alone.
     [ "$xruns" -le "$alone_xruns" ] ||
-        fail "the player had $xruns xruns while the program listened ($alone_xruns alone)"
+        failed+="the player had $xruns xruns while the program listened ($alone_xruns alone)"
 fi
 
-# The lag, as the listen check measures it. The measurement reads the monitor with a short
+# The lag, as the listen check measures it, whatever the above found. The measurement reads the monitor with a short
 # fragment of its own, which sets the sink's latency during this run.
 status=0
 av_offset --seconds 20 >"$WORK/offset.txt" 2>&1 &
@@ -106,6 +107,7 @@ lead=$(awk '/^picture_lead_ms/ {print $2 + 0}' "$WORK/offset.txt")
 verdict="follows the track"
 [ "$status" -eq 0 ] || verdict="does not follow the track clearly"
 echo "$SOUND_SERVER: the picture trails the track by $((-lead)) ms ($verdict), $during"
+[ -z "$failed" ] || fail "$failed"
 press Escape
 expect_exit_zero Escape
 echo "listening leaves the desktop alone: ok"
