@@ -23,14 +23,14 @@ cc -O2 -shared -fPIC -o "$WORK/swap_shim.so" "$here/swap_shim.c" -ldl
 # p5, median, p95 and max of the intervals between the swaps of the last $1 seconds.
 interval_figures() {
     awk -v span="$1" '{ t[NR] = $1 } END {
-        last = t[NR]; n = 0
         for (i = 2; i <= NR; i++)
-            if (t[i - 1] >= last - span * 1e9) d[++n] = (t[i] - t[i - 1]) / 1e6
-        if (n < 2) { print "too few frames"; exit 1 }
-        asort(d)
+            if (t[i - 1] >= t[NR] - span * 1e9) printf "%.3f\n", (t[i] - t[i - 1]) / 1e6
+    }' "$2" | sort -n | awk '{ d[NR] = $1 } END {
+        n = NR
+        if (n < 2) { print "too few frames"; exit }
         printf "frames %d  p5 %.1f ms  median %.1f  p95 %.1f  max %.1f\n", n,
             d[int(0.05 * (n - 1)) + 1], d[int(0.5 * (n - 1)) + 1], d[int(0.95 * (n - 1)) + 1], d[n]
-    }' "$2"
+    }'
 }
 
 # run LABEL WIDTH HEIGHT PROGRAM-ARGUMENTS...: one run on a display of that size.
