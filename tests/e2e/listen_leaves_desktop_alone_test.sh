@@ -24,7 +24,7 @@ sink_latency() {
 
 # The smallest configured latency of the null sink over $1 seconds.
 least_configured_latency() {
-    local least= _ configured
+    local least='' _ configured
     for _ in $(seq $(($1 * 2))); do
         read -r _ configured <<<"$(sink_latency)"
         [ -z "$least" ] || [ "$configured" -lt "$least" ] && least=$configured
