@@ -155,7 +155,7 @@ int main(int argc, char** argv)
     std::printf("picture_changes_per_s %.1f\n", changes / options.seconds);
     std::printf("grab_ms mean %.2f worst %.1f\n", 1000 * grabBusy / std::max<std::size_t>(1, grabs.size()),
                 1000 * worstGrab);
-    std::printf("sound_seconds %.2f chunks %ld lost_ms %.0f\n",
+    std::printf("sound_seconds %.2f chunks %ld gaps_ms %.0f\n",
                 static_cast<double>(take.magnitude.size()) / MonitorCapture::rate, sound.chunks(),
                 1000 * take.lostSeconds);
     if (sound.failed() || xErrors || grabs.size() < 100) {

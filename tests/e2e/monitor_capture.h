@@ -25,8 +25,9 @@ public:
     bool start(const std::string& source, int fragmentMs, std::string& error);
     void stop();
 
-    // Largest magnitude of both channels per frame, and the play time of frame 0. What
-    // the server lost on the way is laid in as silence, and counted.
+    // Largest magnitude of both channels per frame, and the play time of frame 0. Where
+    // the arrivals say frames are missing (lost by the server, or the jitter of the
+    // dating, a few ms in all), silence is laid in and counted.
     struct Take {
         std::vector<float> magnitude;
         double t0 = 0.0;
