@@ -8,7 +8,10 @@
 // 2-3; so exits 1 when the contrast is under 3 or the significance under 4, 2 on a usage
 // or set-up error.
 // Usage: av_offset [--seconds S] [--window ID] [--rect X,Y,W,H] [--min-contrast C]
-//                  [--min-significance Z]
+//                  [--min-significance Z] [--source MONITOR] [--fragment-ms N]
+// The monitor is read in fragments of 10 ms unless told: on pipewire-pulse a fragment
+// becomes the graph's quantum, and one under 21.3 ms (1024 frames at 48 kHz) makes the
+// graph run short cycles that a loaded machine misses, losing samples of the recording.
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -37,6 +40,8 @@ struct Options {
     int x = 0, y = 0, w = 0, h = 0;
     double minContrast = 3;
     double minSignificance = 4;
+    std::string source = "@DEFAULT_MONITOR@";
+    int fragmentMs = 10;
 };
 
 bool parse(int argc, char** argv, Options& o)
@@ -55,11 +60,15 @@ bool parse(int argc, char** argv, Options& o)
             o.minContrast = std::atof(argv[++i]);
         } else if (!std::strcmp(argv[i], "--min-significance") && more) {
             o.minSignificance = std::atof(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--source") && more) {
+            o.source = argv[++i];
+        } else if (!std::strcmp(argv[i], "--fragment-ms") && more) {
+            o.fragmentMs = std::atoi(argv[++i]);
         } else {
             return false;
         }
     }
-    return o.seconds >= 4;
+    return o.seconds >= 4 && o.fragmentMs >= 1 && o.fragmentMs <= 100;
 }
 
 int xErrors = 0;
@@ -94,7 +103,8 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: av_offset [--seconds S>=4] [--window ID] [--rect X,Y,W,H] "
-                             "[--min-contrast C] [--min-significance Z]\n");
+                             "[--min-contrast C] [--min-significance Z] [--source MONITOR] "
+                             "[--fragment-ms 1-100]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -111,7 +121,7 @@ int main(int argc, char** argv)
         return 2;
     }
     MonitorCapture sound;
-    if (!sound.start(error)) {
+    if (!sound.start(options.source, options.fragmentMs, error)) {
         std::fprintf(stderr, "av_offset: %s\n", error.c_str());
         return 2;
     }
@@ -145,8 +155,9 @@ int main(int argc, char** argv)
     std::printf("picture_changes_per_s %.1f\n", changes / options.seconds);
     std::printf("grab_ms mean %.2f worst %.1f\n", 1000 * grabBusy / std::max<std::size_t>(1, grabs.size()),
                 1000 * worstGrab);
-    std::printf("sound_seconds %.2f chunks %ld\n",
-                static_cast<double>(take.magnitude.size()) / MonitorCapture::rate, sound.chunks());
+    std::printf("sound_seconds %.2f chunks %ld gaps_ms %.0f\n",
+                static_cast<double>(take.magnitude.size()) / MonitorCapture::rate, sound.chunks(),
+                1000 * take.lostSeconds);
     if (sound.failed() || xErrors || grabs.size() < 100) {
         std::fprintf(stderr, "av_offset: the recording or the grabs broke off (%d X errors)\n", xErrors);
         return 2;

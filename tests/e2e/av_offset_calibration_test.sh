@@ -13,10 +13,11 @@ start_display
 start_pulse
 "$PRISMOTH_MAKE_TRACK" --seconds 30 "$WORK/track.wav" || fail "no test track"
 
+monitor_options
 third=$((SCREEN_W / 3))
 delays=(0 200 5000)
 for i in 0 1 2; do
-    "$PRISMOTH_AV_STANDIN" --delay-ms "${delays[$i]}" --rect "$((i * third)),0,$third,$SCREEN_H" \
+    "$PRISMOTH_AV_STANDIN" "${MONITOR_OPTIONS[@]}" --delay-ms "${delays[$i]}" --rect "$((i * third)),0,$third,$SCREEN_H" \
         >"$WORK/standin-$i.log" 2>&1 &
     HELPER_PIDS+=($!)
 done
@@ -29,7 +30,7 @@ sleep 2
 
 measure_pids=()
 for i in 0 1 2; do
-    "$PRISMOTH_AV_OFFSET" --seconds 20 \
+    av_offset --seconds 20 \
         --rect "$((i * third + third / 4)),$((SCREEN_H / 4)),$((third / 2)),$((SCREEN_H / 2))" \
         >"$WORK/offset-$i.txt" 2>&1 &
     measure_pids+=($!)

@@ -4,6 +4,7 @@
 // long after its sound was played each picture was put on screen, on average (the added
 // delay plus the time the sound takes to arrive).
 // Usage: av_standin [--delay-ms D] [--rect X,Y,W,H] (the whole screen by default)
+//                   [--source MONITOR] [--fragment-ms N] (as av_offset takes them)
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -31,15 +32,22 @@ void onSignal(int)
 int main(int argc, char** argv)
 {
     double delay = 0;
+    std::string source = "@DEFAULT_MONITOR@";
+    int fragmentMs = 10;
     int x = 0, y = 0, w = 0, h = 0;
     for (int i = 1; i < argc; ++i) {
         const bool more = i + 1 < argc;
         if (!std::strcmp(argv[i], "--delay-ms") && more) {
             delay = std::atof(argv[++i]) / 1000;
+        } else if (!std::strcmp(argv[i], "--source") && more) {
+            source = argv[++i];
+        } else if (!std::strcmp(argv[i], "--fragment-ms") && more &&
+                   (fragmentMs = std::atoi(argv[++i])) >= 1 && fragmentMs <= 100) {
         } else if (!std::strcmp(argv[i], "--rect") && more &&
                    std::sscanf(argv[++i], "%d,%d,%d,%d", &x, &y, &w, &h) == 4 && w > 0 && h > 0) {
         } else {
-            std::fprintf(stderr, "usage: av_standin [--delay-ms D] [--rect X,Y,W,H]\n");
+            std::fprintf(stderr, "usage: av_standin [--delay-ms D] [--rect X,Y,W,H] [--source MONITOR] "
+                                 "[--fragment-ms 1-100]\n");
             return 2;
         }
     }
@@ -70,7 +78,7 @@ int main(int argc, char** argv)
 
     MonitorCapture sound;
     std::string error;
-    if (!sound.start(error)) {
+    if (!sound.start(source, fragmentMs, error)) {
         std::fprintf(stderr, "av_standin: %s\n", error.c_str());
         XCloseDisplay(display);
         return 2;

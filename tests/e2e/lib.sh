@@ -390,11 +390,28 @@ expect_exit_zero() {
 
 PULSE_PID=
 RECORDER_PID=
+# The sound server the checks run on: PulseAudio itself, or PipeWire with its PulseAudio
+# server (pipewire-pulse), as Debian's desktops have it. The program speaks to either
+# through libpulse; PULSE_PID is the process that serves that protocol, the one a check
+# kills, restarts or freezes.
+SOUND_SERVER=${PRISMOTH_SOUND_SERVER:-pulseaudio}
+case "$SOUND_SERVER" in
+pulseaudio | pipewire) ;;
+*) echo "PRISMOTH_SOUND_SERVER is pulseaudio or pipewire, not $SOUND_SERVER" >&2; exit 2 ;;
+esac
+# PipeWire's own daemons and their session bus, which outlive a restart of pipewire-pulse.
+PIPEWIRE_PIDS=()
 
-# A private PulseAudio server with a null sink as its default output, kept in the work
-# directory, so a check can record or kill it without touching anyone else's server.
+# A private sound server with a null sink (prismoth_null) as its default output, kept in
+# the work directory, so a check can record or kill it without touching anyone else's
+# server. On PipeWire a second call after kill_pulse starts pipewire-pulse alone again:
+# the graph and its sink stay, as they do on a desktop when that one process restarts.
 start_pulse() {
     use_private_pulse_paths
+    if [ "$SOUND_SERVER" = pipewire ]; then
+        start_pipewire_pulse
+        return
+    fi
     pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr \
         -L module-native-protocol-unix -L "module-null-sink sink_name=prismoth_null" \
         >"$WORK/pulse.log" 2>&1 &
@@ -405,6 +422,126 @@ start_pulse() {
         sleep 0.1
     done
     pactl set-default-sink prismoth_null >/dev/null 2>&1 || fail "no PulseAudio server to play into"
+}
+
+# Runs a PipeWire daemon in the background with the environment of the private graph,
+# and no display: PipeWire's bell module would reach for the test's X server.
+pipewire_daemon() {
+    local log=$1
+    shift
+    env -u DISPLAY XDG_CONFIG_HOME="$WORK/pipewire-config" XDG_STATE_HOME="$WORK/pipewire-state" \
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus" "$@" >>"$WORK/$log.log" 2>&1 &
+}
+
+# PipeWire, headless: a session bus of its own (WirePlumber will not run without one),
+# no hardware monitors, and a null sink that the daemon owns, so that it outlives
+# pipewire-pulse as a sound card would. The state (the remembered default) starts fresh.
+start_pipewire_graph() {
+    local config=$WORK/pipewire-config
+    mkdir -p "$config/wireplumber/main.lua.d" "$config/wireplumber/bluetooth.lua.d" \
+        "$config/pipewire/pipewire.conf.d"
+    rm -rf "$WORK/pipewire-state"
+    mkdir -p "$WORK/pipewire-state"
+    # Before 90-enable-all.lua, which starts the monitors that are enabled.
+    printf '%s\n' 'alsa_monitor.enabled = false' 'v4l2_monitor.enabled = false' \
+        'libcamera_monitor.enabled = false' >"$config/wireplumber/main.lua.d/51-headless.lua"
+    printf '%s\n' 'bluez_monitor.enabled = false' >"$config/wireplumber/bluetooth.lua.d/51-headless.lua"
+    cat >"$config/pipewire/pipewire.conf.d/50-null-sink.conf" <<'EOF'
+context.objects = [
+    { factory = adapter
+      args = {
+          factory.name     = support.null-audio-sink
+          node.name        = prismoth_null
+          node.description = "Null output"
+          media.class      = Audio/Sink
+          audio.position   = [ FL FR ]
+          priority.session = 2000
+          object.linger    = true
+      }
+    }
+]
+EOF
+    cat >"$WORK/bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$XDG_RUNTIME_DIR/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    dbus-daemon --nofork --config-file="$WORK/bus.conf" >"$WORK/dbus.log" 2>&1 &
+    PIPEWIRE_PIDS+=($!)
+    for _ in $(seq 100); do
+        [ -S "$XDG_RUNTIME_DIR/bus" ] && break
+        sleep 0.05
+    done
+    [ -S "$XDG_RUNTIME_DIR/bus" ] || fail "no session bus for PipeWire: $(tail -3 "$WORK/dbus.log")"
+    pipewire_daemon pipewire pipewire
+    PIPEWIRE_PIDS+=($!)
+    for _ in $(seq 100); do
+        pw-cli info 0 >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    pw-cli info 0 >/dev/null 2>&1 || fail "PipeWire did not start: $(tail -3 "$WORK/pipewire.log")"
+    pipewire_daemon wireplumber wireplumber
+    PIPEWIRE_PIDS+=($!)
+    for _ in $(seq 100); do
+        pw-metadata -n default 0 default.audio.sink 2>/dev/null | grep -q prismoth_null && return 0
+        sleep 0.1
+    done
+    fail "WirePlumber chose no default output: $(tail -3 "$WORK/wireplumber.log")"
+}
+
+# pipewire-pulse, on the graph (started first if it does not run), answering on the
+# private socket; its null sink made the default, as start_pulse does on PulseAudio.
+start_pipewire_pulse() {
+    [ ${#PIPEWIRE_PIDS[@]} -gt 0 ] || start_pipewire_graph
+    pipewire_daemon pipewire-pulse pipewire-pulse
+    PULSE_PID=$!
+    for _ in $(seq 100); do
+        pactl info 2>/dev/null | grep -q '^Server Name: .*on PipeWire' && break
+        kill -0 "$PULSE_PID" 2>/dev/null || fail "pipewire-pulse did not start: $(tail -3 "$WORK/pipewire-pulse.log")"
+        sleep 0.1
+    done
+    pactl set-default-sink prismoth_null >/dev/null 2>&1 || fail "no pipewire-pulse server to play into"
+}
+
+stop_pipewire_graph() {
+    local i
+    # The bus last, the session manager before the daemon it manages.
+    for ((i = ${#PIPEWIRE_PIDS[@]} - 1; i >= 0; i--)); do
+        kill "${PIPEWIRE_PIDS[i]}" 2>/dev/null || true
+        wait "${PIPEWIRE_PIDS[i]}" 2>/dev/null || true
+    done
+    PIPEWIRE_PIDS=()
+}
+
+# The default output's monitor, by name. (On pipewire-pulse, @DEFAULT_MONITOR@ is the
+# default source, which is a microphone where there is one.)
+default_monitor() {
+    echo "$(pactl get-default-sink).monitor"
+}
+
+# The options that make av_offset and av_standin read the default output's monitor, into
+# MONITOR_OPTIONS. On PipeWire in fragments of 25 ms: a shorter one would become the
+# graph's quantum, whose short cycles a loaded machine misses, losing recorded samples.
+monitor_options() {
+    local fragment=10
+    [ "$SOUND_SERVER" = pipewire ] && fragment=25
+    MONITOR_OPTIONS=(--source "$(default_monitor)" --fragment-ms "$fragment")
+}
+
+# av_offset on the default output's monitor.
+av_offset() {
+    : "${PRISMOTH_AV_OFFSET:?the av_offset tool}"
+    monitor_options
+    "$PRISMOTH_AV_OFFSET" "${MONITOR_OPTIONS[@]}" "$@"
 }
 
 # Points PulseAudio clients at a socket in the work directory and never lets them start a
@@ -421,7 +558,11 @@ use_private_pulse_paths() {
 
 # Records the default sink's monitor, as the mixer hears it, into $WORK/<name>.raw.
 start_recording() {
-    parec -d "$(pactl get-default-sink).monitor" --format=s16le --rate=22050 --channels=2 \
+    # pipewire-pulse hands a record stream that asks no latency 2 s fragments; 40 ms ones
+    # keep the graph's quantum at its usual 1024 frames.
+    local latency=()
+    [ "$SOUND_SERVER" = pipewire ] && latency=(--latency-msec=40)
+    parec -d "$(default_monitor)" "${latency[@]}" --format=s16le --rate=22050 --channels=2 \
         --raw >"$WORK/$1.raw" 2>"$WORK/parec.log" &
     RECORDER_PID=$!
 }
@@ -434,7 +575,7 @@ stop_recording() {
     fi
 }
 
-# Kills the private server at once, as a crash would.
+# Kills the private server at once, as a crash would (on PipeWire, pipewire-pulse alone).
 kill_pulse() {
     kill -9 "$PULSE_PID" 2>/dev/null || true
     wait "$PULSE_PID" 2>/dev/null || true
@@ -504,6 +645,7 @@ stop_sound_helpers() {
         wait "$PULSE_PID" 2>/dev/null || true
         PULSE_PID=
     fi
+    stop_pipewire_graph
 }
 
 # Lines of the program's output about its sound.

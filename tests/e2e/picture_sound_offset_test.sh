@@ -19,7 +19,7 @@ measure() {
     wait_playing || fail "$label: the program plays no sound"
     # The first seconds are the music's start-up, and a fresh null sink's hiccup.
     sleep 4
-    "$PRISMOTH_AV_OFFSET" --seconds 22 >"$WORK/offset-$label.txt" 2>&1 || status=$?
+    av_offset --seconds 22 >"$WORK/offset-$label.txt" 2>&1 || status=$?
     echo "--- $label:"
     cat "$WORK/offset-$label.txt"
     lead=$(awk '/^picture_lead_ms/ {print $2 + 0}' "$WORK/offset-$label.txt")

@@ -1,0 +1,113 @@
+# Listening leaves the desktop's sound alone: a player on the default output keeps the
+# buffering it had before the program listened to that output. On PulseAudio the sink's
+# configured latency with the program listening must be at least half of what it is with
+# the player alone (a monitor's latency request becomes its sink's). On PipeWire the
+# graph's quantum must stay at 1024 frames or more and the player must count no xruns
+# over 20 s, or no more than it counted alone (a record stream's fragment becomes its node
+# latency, and the graph runs at the smallest). Then the picture's lag behind the track is measured as in the listen
+# check and printed with the sink's latency during that run.
+source "$(dirname "$0")/lib.sh"
+: "${PRISMOTH_MAKE_TRACK:?the make_track tool}"
+start_display
+start_pulse
+"$PRISMOTH_MAKE_TRACK" --seconds 60 "$WORK/track.wav" || fail "no test track"
+# The player plays the track over and over, as a music player would.
+bash -c 'trap "kill \$p 2>/dev/null; exit 0" TERM
+    while :; do paplay "$1" & p=$!; wait $p || exit 1; done' player "$WORK/track.wav" &
+HELPER_PIDS+=($!)
+
+# "LATENCY CONFIGURED" of the null sink in microseconds, as pactl reports them.
+sink_latency() {
+    pactl list sinks | awk '/^\tName: / {ours = ($2 == "prismoth_null")}
+        ours && /^\tLatency: / {print $2, $5; exit}'
+}
+
+# The smallest configured latency of the null sink over $1 seconds.
+least_configured_latency() {
+    local least='' _ configured
+    for _ in $(seq $(($1 * 2))); do
+        read -r _ configured <<<"$(sink_latency)"
+        [ -z "$least" ] || [ "$configured" -lt "$least" ] && least=$configured
+        sleep 0.5
+    done
+    echo "$least"
+}
+
+# pw-top for $1 seconds, under a pseudo-terminal (it has no batch mode), its screens
+# cut into rows at the escape sequences. Each row: S|R ID QUANT RATE WAIT BUSY W/Q B/Q
+# ERR FORMAT... NAME.
+pw_top_rows() {
+    script -qc "stty cols 200 rows 50; timeout $1 pw-top" /dev/null </dev/null 2>/dev/null |
+        sed 's/\x1b\[[0-9;?]*[a-zA-Z]/\n/g' | tr '\r' '\n' | grep -aE '^[RS] +[0-9]+ ' || true
+}
+
+# From pw-top's rows on stdin: "LEAST_QUANTUM PLAYER_XRUNS", the null sink's smallest
+# quantum and the growth of the player's error count over the run.
+graph_figures() {
+    awk '$NF == "prismoth_null" && $3 ~ /^[0-9]+$/ && $3 > 0 {
+             if (least == "" || $3 + 0 < least) least = $3 + 0 }
+         $NF == "paplay" && $9 ~ /^[0-9]+$/ {
+             if (first == "") first = $9; last = $9 }
+         END { print (least == "" ? "none" : least), (first == "" ? "none" : last - first) }'
+}
+
+graph_quantum_and_xruns() {
+    local rows
+    rows=$(pw_top_rows "$1")
+    [ -n "$rows" ] || fail "pw-top showed nothing"
+    graph_figures <<<"$rows"
+}
+
+sleep 3
+if [ "$SOUND_SERVER" = pulseaudio ]; then
+    alone=$(least_configured_latency 3)
+    echo "the player alone: sink latency configured $((alone / 1000)) ms"
+else
+    read -r alone_quantum alone_xruns <<<"$(graph_quantum_and_xruns 20)"
+    echo "the player alone, over 20 s: quantum $alone_quantum frames, the player's xruns $alone_xruns"
+fi
+
+failed=
+start_prismoth --listen
+wait_output 'listening to' 50 || fail "no word of what is listened to"
+sleep 3
+if [ "$SOUND_SERVER" = pulseaudio ]; then
+    listening=$(least_configured_latency 5)
+    echo "the player with the program listening: sink latency configured $((listening / 1000)) ms"
+    [ $((listening * 2)) -ge "$alone" ] ||
+        failed="listening took the sink from $((alone / 1000)) ms to $((listening / 1000)) ms"
+else
+    read -r quantum xruns <<<"$(graph_quantum_and_xruns 20)"
+    echo "the player with the program listening, over 20 s: quantum $quantum frames, the player's xruns $xruns"
+    [ -n "$quantum" ] && [ "$quantum" != none ] && [ -n "$xruns" ] && [ "$xruns" != none ] ||
+        fail "pw-top did not show the sink and the player"
+    [ "$quantum" -ge 1024 ] || failed="listening took the graph's quantum down to $quantum frames; "
+    # A machine too busy for the player alone shows xruns with or without us; then no
+    # more than it had alone.
+    [ "$xruns" -le "$alone_xruns" ] ||
+        failed+="the player had $xruns xruns while the program listened ($alone_xruns alone)"
+fi
+
+# The lag, as the listen check measures it, whatever the above found. The measurement reads the monitor with a short
+# fragment of its own, which sets the sink's latency during this run.
+status=0
+av_offset --seconds 20 >"$WORK/offset.txt" 2>&1 &
+measuring=$!
+sleep 10
+if [ "$SOUND_SERVER" = pulseaudio ]; then
+    read -r latency configured <<<"$(sink_latency)"
+    during="sink latency $((latency / 1000)) ms (configured $((configured / 1000)) ms)"
+else
+    read -r quantum _ <<<"$(graph_quantum_and_xruns 3)"
+    during="graph quantum $quantum frames at $(pactl list sinks | awk '/^\tName: prismoth_null/ {o=1} o && /Sample Specification/ {print $NF; exit}')"
+fi
+wait "$measuring" || status=$?
+lead=$(awk '/^picture_lead_ms/ {print $2 + 0}' "$WORK/offset.txt")
+[ -n "$lead" ] && [ "$status" -le 1 ] || { cat "$WORK/offset.txt"; fail "no measurement of the lag"; }
+verdict="follows the track"
+[ "$status" -eq 0 ] || verdict="does not follow the track clearly"
+echo "$SOUND_SERVER: the picture trails the track by $((-lead)) ms ($verdict), $during"
+[ -z "$failed" ] || fail "$failed"
+press Escape
+expect_exit_zero Escape
+echo "listening leaves the desktop alone: ok"
