@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include <stk/JCRev.h>
@@ -155,6 +156,9 @@ void beatStep(Ensemble& e)
 void start(const LevelMeters*& levelMeters)
 {
     stk::Stk::setSampleRate(22050.0);
+    // STK's noise sources reseed the runtime's generator from the clock as they are made;
+    // the music goes on from the generator as it stood, so a seeded run plays the same.
+    const unsigned seed = static_cast<unsigned>(std::rand());
     auto e = std::make_unique<Ensemble>();
     e->output = outputFactory ? outputFactory() : openSoundDevice(!soundIsOn);
     e->output->setSilenced(!soundIsOn);
@@ -173,6 +177,7 @@ void start(const LevelMeters*& levelMeters)
     const double pole = 1.0 - 2.0 * M_PI * dcBlockerHz / stk::Stk::sampleRate();
     for (stk::PoleZero& blocker : e->dcBlockers)
         blocker.setBlockZero(pole);
+    seedRandom(seed);
     for (int d = 0; d < 4; ++d)
         e->drones[d]->noteOn(droneFrequency[d], 0.0);
 

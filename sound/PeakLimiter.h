@@ -5,14 +5,15 @@
 #include <cmath>
 
 /// A stereo peak limiter without lookahead. Above its threshold the gain falls fast
-/// (about half a millisecond) and recovers slowly (about 20 dB a second); a sample that
-/// would still pass the ceiling lowers the gain at once, so none ever does. Below the
-/// threshold, with the gain at rest, a frame passes bit for bit. No lookahead: a delay
-/// would move the sound against the picture, which follows the music's own meters.
+/// (about half a millisecond) and recovers slowly (20 dB a second); a sample that would
+/// still pass the ceiling lowers the gain at once, so none ever does. Below the
+/// threshold, with the gain at rest, a frame passes bit for bit: the mix at 0 dB peaks
+/// some 8 dB under the default threshold. No lookahead: a delay would move the sound
+/// against the picture, which follows the music's own meters.
 class PeakLimiter {
 public:
     // Threshold and ceiling in dBFS, at the given sample rate.
-    explicit PeakLimiter(double sampleRate = 22050.0, double thresholdDb = -3.0,
+    explicit PeakLimiter(double sampleRate = 22050.0, double thresholdDb = -4.0,
                          double ceilingDb = -1.1);
 
     // Back to rest: gain 1.
