@@ -30,6 +30,8 @@ int main(int argc, char** argv)
     }
     if (line.passes)
         startPasses = line.passes;
+    if (line.volumeDb)
+        MusicGenerator::setVolumeDb(*line.volumeDb);
     Kaleidoscope::listenFromStart(line.listen);
     if (line.screenSaver()) {
         unsigned long window = 0;
