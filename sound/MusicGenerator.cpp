@@ -72,6 +72,13 @@ double volumeGain()
     return std::pow(10.0, volume / 20.0);
 }
 
+// STK 4.6's Sitar sets its excitation gain only with its first note, yet ticks it (times
+// a silent envelope) from the start: heap garbage that happens to be NaN or infinite
+// poisons the mix, and the reverbs keep it for good. Zero is what any finite value gave.
+struct Sitar : stk::Sitar {
+    explicit Sitar(stk::StkFloat lowestFrequency) : stk::Sitar(lowestFrequency) { amGain_ = 0.0; }
+};
+
 // Everything that exists only between start and stop.
 struct Ensemble {
     std::unique_ptr<AudioOutput> output;
@@ -168,7 +175,7 @@ void start(const LevelMeters*& levelMeters)
         droneFrequency[d] = 55.0 * std::pow(2.0, droneSemitones[d] * (1.0 / 12.0));
         e->drones[d] = std::make_unique<Drone>(50.0);
     }
-    e->sitar = std::make_unique<stk::Sitar>(50.0);
+    e->sitar = std::make_unique<Sitar>(50.0);
     e->tabla = std::make_unique<Tabla>();
     e->reverbA = std::make_unique<stk::JCRev>(reverbTimeA);
     e->reverbA->setEffectMix(0.5);
