@@ -75,9 +75,10 @@ void setSoundOn(bool on);
 bool soundOn();
 
 // The volume of our own music, in dB against the mix's own level, now and for every
-// later start; clamped to minVolumeDb..maxVolumeDb. It is applied after the meters (the
-// picture does not follow it) and before the limiter, which keeps every sample below
-// -1 dBFS; at 0 dB the music goes out exactly as mixed. A change glides over 20 ms.
+// later start; clamped to minVolumeDb..maxVolumeDb (NaN is 0). It is applied after the
+// meters (the picture does not follow it) and before the limiter, which keeps every
+// sample below -1 dBFS; at 0 dB the music goes out exactly as mixed. A change glides
+// over 20 ms.
 constexpr double minVolumeDb = -30.0, maxVolumeDb = 12.0, volumeStepDb = 3.0;
 void setVolumeDb(double db);
 double volumeDb();
