@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
+#include <cstdlib>
 #include <cstring>
+
+#include "sound/MusicGenerator.h"
 
 namespace {
 
@@ -25,6 +28,27 @@ bool parsePasses(const char* text, int& passes)
     if (value < 1 || value > 10)
         return false;
     passes = value;
+    return true;
+}
+
+// A plain decimal number of dB ("-12", "+4.5", "0") within the volume's range.
+bool parseVolume(const char* text, double& db)
+{
+    if (!text)
+        return false;
+    const char* p = text + (*text == '+' || *text == '-');
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        ++digits;
+    if (*p == '.')
+        for (++p; *p >= '0' && *p <= '9'; ++p)
+            ++digits;
+    if (*p || digits == 0)
+        return false;
+    const double value = std::strtod(text, nullptr);
+    if (value < MusicGenerator::minVolumeDb || value > MusicGenerator::maxVolumeDb)
+        return false;
+    db = value;
     return true;
 }
 
@@ -119,6 +143,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
                 return fail("option '--passes' needs a number from 1 to 10");
             if (!parsePasses(argv[++i], line.passes))
                 return fail(std::string("'") + argv[i] + "' is not a number of passes from 1 to 10");
+        } else if (is(arg, "--volume")) {
+            if (i + 1 >= argc)
+                return fail("option '--volume' needs a number of dB from -30 to 12");
+            double db = 0.0;
+            if (!parseVolume(argv[++i], db))
+                return fail(std::string("'") + argv[i] + "' is not a volume from -30 to 12 dB");
+            line.volumeDb = db;
         } else {
             return fail(arg[0] == '-' ? std::string("unknown option '") + arg + "'"
                                       : std::string("unexpected argument '") + arg + "'");
@@ -149,7 +180,9 @@ bool screenSaverWindow(const CommandLine& line, const char* daemonWindow, unsign
 const char* usageText()
 {
     return "Usage: prismoth [--windowed] [--mute] [--listen] [--record] [--passes N]\n"
+           "                [--volume DB]\n"
            "       prismoth --root | --window-id ID [--sound] [--listen] [--passes N]\n"
+           "                [--volume DB]\n"
            "A kaleidoscope that makes its own music.\n"
            "\n"
            "  --windowed        start in a window instead of full screen\n"
@@ -157,6 +190,8 @@ const char* usageText()
            "  --listen          move with whatever the desktop plays instead of our music\n"
            "  --record          start recording the music at once (R stops it)\n"
            "  --passes N        start with N drawing passes, 1 to 10\n"
+           "  --volume DB       our music DB decibels louder or quieter, -30 to 12\n"
+           "                    (0, the default, is the music as mixed)\n"
            "  --root            screen saver: draw into the window in XSCREENSAVER_WINDOW,\n"
            "                    or into the root window\n"
            "  --window-id ID    screen saver: draw into the X window ID (decimal or 0x hex)\n"
@@ -169,7 +204,8 @@ const char* usageText()
            "working directory), R start or stop recording the music (FLAC in the working\n"
            "directory), T statistics, M mirrors, 0-9 one to ten passes,\n"
            "Left/Right feedback scale, Up spin, Down respawn, G reflection glide,\n"
-           "S sound off or on, L listen to the desktop's sound or play our music.\n"
+           "S sound off or on, + and - our music's volume in 3 dB steps,\n"
+           "L listen to the desktop's sound or play our music.\n"
            "Mouse: across sets the number of reflections, down kicks the rotation.\n"
            "As a screen saver it takes no keys and no pointer; SIGTERM or the end of its\n"
            "window ends it.\n"

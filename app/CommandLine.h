@@ -1,6 +1,7 @@
 // The command line: none is needed; a few courtesies for terminal users, and the
 // screen-saver mode that draws into a window another program owns.
 #pragma once
+#include <optional>
 #include <string>
 
 struct CommandLine {
@@ -15,6 +16,7 @@ struct CommandLine {
     bool root = false;           // screen-saver mode, into the daemon's window or the root
     unsigned long windowId = 0;  // screen-saver mode, into this window; 0 when not given
     int passes = 0;              // drawing passes to start with, 1..10; 0 when not given
+    std::optional<double> volumeDb;  // our music's volume for this run, -30..12 dB
     std::string error;           // what was wrong, for Action::error
 
     bool screenSaver() const { return root || windowId != 0; }

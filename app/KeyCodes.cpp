@@ -34,6 +34,8 @@ constexpr KeyPair table[] = {
     {SDLK_MINUS, 189},        {SDLK_PERIOD, 190},       {SDLK_SLASH, 191},
     {SDLK_BACKQUOTE, 192},    {SDLK_LEFTBRACKET, 219},  {SDLK_BACKSLASH, 220},
     {SDLK_RIGHTBRACKET, 221}, {SDLK_QUOTE, 222},
+    // Layouts with a + key of its own report it as such; it is the = key's place.
+    {SDLK_PLUS, 187},
 };
 
 }  // namespace

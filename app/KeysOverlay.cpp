@@ -31,6 +31,7 @@ const std::vector<KeyRow>& keyTableRows()
         {"G", "reflection glide on or off"},
         {"S", "sound off or on"},
         {"L", "listen to the desktop, or our music"},
+        {"+ -", "music volume"},
         {"mouse across", "number of reflections"},
         {"mouse down", "kick the rotation"},
     };

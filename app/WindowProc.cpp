@@ -87,6 +87,7 @@ Settings liveSettings(const GLWindow& window)
         now.glide = ButtonSwarm::current->snapRef;
     now.sound = MusicGenerator::soundOn();
     now.listen = Kaleidoscope::listening();
+    now.volumeDb = MusicGenerator::volumeDb();
     return now;
 }
 

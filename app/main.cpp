@@ -33,6 +33,8 @@ int main(int argc, char** argv)
         // The daemon's settings rule here: the settings file is neither read nor written.
         if (line.passes)
             startSettings.passes = line.passes;
+        if (line.volumeDb)
+            MusicGenerator::setVolumeDb(*line.volumeDb);
         Kaleidoscope::listenFromStart(line.listen);
         unsigned long window = 0;
         std::string error;
@@ -61,7 +63,10 @@ int main(int argc, char** argv)
         startSettings.sound = false;
     if (line.listen)
         startSettings.listen = true;
+    if (line.volumeDb)
+        startSettings.volumeDb = *line.volumeDb;
     MusicGenerator::setSoundOn(startSettings.sound);
+    MusicGenerator::setVolumeDb(startSettings.volumeDb);
     Kaleidoscope::listenFromStart(startSettings.listen);
     startRecording = line.record;
     const int status = runApplication(!line.windowed);

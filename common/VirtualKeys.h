@@ -9,5 +9,9 @@ constexpr int up = 38;
 constexpr int right = 39;
 constexpr int down = 40;
 constexpr int g = 71;
+constexpr int add = 107;       // keypad +
+constexpr int subtract = 109;  // keypad -
 constexpr int f1 = 112;
+constexpr int oemPlus = 187;   // the main keyboard's + (= on US layouts)
+constexpr int oemMinus = 189;  // the main keyboard's -
 }  // namespace vk

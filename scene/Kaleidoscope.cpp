@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/Random.h"
+#include "common/VirtualKeys.h"
 #include "scene/ButtonSwarm.h"
 #include "scene/FrameClock.h"
 #include "sound/MusicGenerator.h"
@@ -279,6 +280,19 @@ void Kaleidoscope::keyDown(int key)
         const bool on = !MusicGenerator::soundOn();
         MusicGenerator::setSoundOn(on);
         std::fprintf(stderr, on ? "Prismoth: sound on.\n" : "Prismoth: sound off; the music plays on silently.\n");
+    } else if (key == vk::oemPlus || key == vk::add || key == vk::oemMinus || key == vk::subtract) {
+        const double step = key == vk::oemPlus || key == vk::add ? MusicGenerator::volumeStepDb
+                                                                 : -MusicGenerator::volumeStepDb;
+        MusicGenerator::setVolumeDb(MusicGenerator::volumeDb() + step);
+        const double db = MusicGenerator::volumeDb();
+        const char* end = db == MusicGenerator::maxVolumeDb   ? ", the most"
+                          : db == MusicGenerator::minVolumeDb ? ", the least"
+                          : db == 0.0                         ? ", as mixed"
+                                                              : "";
+        if (db == 0.0)
+            std::fprintf(stderr, "Prismoth: music volume 0 dB%s.\n", end);
+        else
+            std::fprintf(stderr, "Prismoth: music volume %+.3g dB%s.\n", db, end);
     } else {
         swarm->handleKey(key);
     }

@@ -45,7 +45,8 @@ public:
     // One pass of every wedge copy.
     void drawWedges(bool isFinal, int pass);
     // Digits set the passes, M the mirrors, L switches between our music and listening,
-    // S switches the music's sound; the rest goes to the content.
+    // S switches the music's sound, + and - (either keyboard) step its volume; the rest
+    // goes to the content.
     void keyDown(int key);
     // Listening to whatever the desktop plays instead of making music: now, and for every
     // later scene. While listening our music rests, silent; it goes on from its state.

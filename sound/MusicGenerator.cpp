@@ -3,8 +3,10 @@
 // sample rate), our Drone and Tabla, and the process-wide random source.
 #include "sound/MusicGenerator.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include <stk/JCRev.h>
@@ -13,7 +15,9 @@
 
 #include "common/Random.h"
 #include "sound/Drone.h"
+#include "sound/GainRamp.h"
 #include "sound/MeterHistory.h"
+#include "sound/PeakLimiter.h"
 #include "sound/Tabla.h"
 #include "soundserver/SharedClock.h"
 #include "soundserver/SoundDevice.h"
@@ -60,7 +64,20 @@ LevelMeters* writeEntry = nullptr;
 MeterHistory history;
 // Frames handed to the output since start, pre-roll included.
 std::uint64_t framesOut = 0;
-AudioOutput* frameTap = nullptr;
+MusicTap* frameTap = nullptr;
+double volume = 0.0;
+
+double volumeGain()
+{
+    return std::pow(10.0, volume / 20.0);
+}
+
+// STK 4.6's Sitar sets its excitation gain only with its first note, yet ticks it (times
+// a silent envelope) from the start: heap garbage that happens to be NaN or infinite
+// poisons the mix, and the reverbs keep it for good. Zero is what any finite value gave.
+struct Sitar : stk::Sitar {
+    explicit Sitar(stk::StkFloat lowestFrequency) : stk::Sitar(lowestFrequency) { amGain_ = 0.0; }
+};
 
 // Everything that exists only between start and stop.
 struct Ensemble {
@@ -72,13 +89,20 @@ struct Ensemble {
     std::unique_ptr<stk::JCRev> reverbB;
     // The drones' string loops ring at 0 Hz too; what goes out carries no offset.
     stk::PoleZero dcBlockers[2];
+    GainRamp volume{441};
+    PeakLimiter limiter;
 };
 std::unique_ptr<Ensemble> ensemble;
 
-// The one way out for a frame: to the output, and to the tap (the recorder) as sent.
-inline void emit(AudioOutput& output, const double frame[2])
+// The one way out for a frame of the mix: through the volume and the limiter, to the
+// output, and to the tap (the recorder) just as sent.
+inline void emit(Ensemble& e, const double mix[2])
 {
-    output.tickFrame(frame);
+    const double gain = e.volume.tick();
+    double frame[2] = {mix[0] * gain, mix[1] * gain};
+    e.limiter.tick(frame);
+    e.output->tickFrame(frame);
+    ++framesOut;
     if (frameTap)
         frameTap->tickFrame(frame);
 }
@@ -139,15 +163,19 @@ void beatStep(Ensemble& e)
 void start(const LevelMeters*& levelMeters)
 {
     stk::Stk::setSampleRate(22050.0);
+    // STK's noise sources reseed the runtime's generator from the clock as they are made;
+    // the music goes on from the generator as it stood, so a seeded run plays the same.
+    const unsigned seed = static_cast<unsigned>(std::rand());
     auto e = std::make_unique<Ensemble>();
     e->output = outputFactory ? outputFactory() : openSoundDevice(!soundIsOn);
     e->output->setSilenced(!soundIsOn);
+    e->volume.set(volumeGain());
 
     for (int d = 0; d < 4; ++d) {
         droneFrequency[d] = 55.0 * std::pow(2.0, droneSemitones[d] * (1.0 / 12.0));
         e->drones[d] = std::make_unique<Drone>(50.0);
     }
-    e->sitar = std::make_unique<stk::Sitar>(50.0);
+    e->sitar = std::make_unique<Sitar>(50.0);
     e->tabla = std::make_unique<Tabla>();
     e->reverbA = std::make_unique<stk::JCRev>(reverbTimeA);
     e->reverbA->setEffectMix(0.5);
@@ -156,22 +184,26 @@ void start(const LevelMeters*& levelMeters)
     const double pole = 1.0 - 2.0 * M_PI * dcBlockerHz / stk::Stk::sampleRate();
     for (stk::PoleZero& blocker : e->dcBlockers)
         blocker.setBlockZero(pole);
+    seedRandom(seed);
     for (int d = 0; d < 4; ++d)
         e->drones[d]->noteOn(droneFrequency[d], 0.0);
+
+    // Started from here on: the tap may ask what is heard while the pre-roll goes out.
+    framesOut = 0;
+    ensemble = std::move(e);
+    Ensemble& en = *ensemble;
 
     // One second of the drones' attack, left and right kept apart; no beat, no meters.
     const long preRoll = static_cast<long>(stk::Stk::sampleRate());
     for (long i = 0; i < preRoll; ++i) {
-        const double high = e->drones[2]->tick();
-        const double root = e->drones[0]->tick();
-        outputFrame[0] = e->dcBlockers[0].tick(reverbTick(*e->reverbA, high + root));
-        outputFrame[1] = e->dcBlockers[1].tick(reverbTick(*e->reverbB, e->drones[1]->tick()));
-        emit(*e->output, outputFrame);
+        const double high = en.drones[2]->tick();
+        const double root = en.drones[0]->tick();
+        outputFrame[0] = en.dcBlockers[0].tick(reverbTick(*en.reverbA, high + root));
+        outputFrame[1] = en.dcBlockers[1].tick(reverbTick(*en.reverbB, en.drones[1]->tick()));
+        emit(en, outputFrame);
     }
-    framesOut = static_cast<std::uint64_t>(preRoll);
 
     rateFactor = 22050.0 / stk::Stk::sampleRate();
-    ensemble = std::move(e);
     writeEntry = &running.meterRing[0];
     history.reset(running.meterRing[0]);
     levelMeters = history.at(0.0);
@@ -210,14 +242,13 @@ void renderBlock(const LevelMeters*& levelMeters)
 
         outputFrame[0] = e.dcBlockers[0].tick(left + 0.3 * right);
         outputFrame[1] = e.dcBlockers[1].tick(right + 0.3 * left);
-        emit(*e.output, outputFrame);
+        emit(e, outputFrame);
 
         if (--running.beatCountdown <= 0)
             beatStep(e);
     }
 
-    history.push(framesOut, m);
-    framesOut += blockFrames;
+    history.push(framesOut - blockFrames, m);
     running.ringIndex = (running.ringIndex + 1) % 3;
     writeEntry = &running.meterRing[running.ringIndex];
     levelMeters = heardMeters(steadyNowNs());
@@ -241,10 +272,26 @@ const LevelMeters* heardMeters(std::int64_t steadyNs)
     return history.at(ensemble->output->heardFrame(steadyNs));
 }
 
+std::uint64_t unheardFrames(std::int64_t steadyNs)
+{
+    if (!ensemble)
+        return 0;
+    const double heard = ensemble->output->heardFrame(steadyNs);
+    if (!(heard < static_cast<double>(framesOut)))
+        return 0;
+    if (!(heard > 0.0))
+        return framesOut;
+    // The frame heard at steadyNs is the first one not yet heard in full.
+    return framesOut - static_cast<std::uint64_t>(heard);
+}
+
 void stop()
 {
     if (!ensemble)
         return;
+    // What is still queued is never heard.
+    if (frameTap)
+        frameTap->dropUnheard(unheardFrames(steadyNowNs()));
     // The output goes first so the sound stops before the voices vanish.
     ensemble->output.reset();
     for (auto& drone : ensemble->drones)
@@ -278,7 +325,19 @@ bool soundOn()
     return soundIsOn;
 }
 
-void setFrameTap(AudioOutput* tap)
+void setVolumeDb(double db)
+{
+    volume = std::isnan(db) ? 0.0 : std::clamp(db, minVolumeDb, maxVolumeDb);
+    if (ensemble)
+        ensemble->volume.glideTo(volumeGain());
+}
+
+double volumeDb()
+{
+    return volume;
+}
+
+void setFrameTap(MusicTap* tap)
 {
     frameTap = tap;
 }

@@ -9,6 +9,7 @@
 
 #include "soundserver/AudioOutput.h"
 #include "sound/LevelMeters.h"
+#include "sound/MusicTap.h"
 
 namespace MusicGenerator {
 
@@ -57,6 +58,9 @@ void renderBlock(const LevelMeters*& levelMeters);
 int renderDueBlocks(const LevelMeters*& levelMeters, double presentSeconds = 0.0);
 // The meters of the block heard at the steady time steadyNs; null unless started.
 const LevelMeters* heardMeters(std::int64_t steadyNs);
+// Frames handed to the output since start, pre-roll included, that the listener has not
+// heard by the steady time steadyNs; 0 unless started.
+std::uint64_t unheardFrames(std::int64_t steadyNs);
 // Releases the output and the instruments.
 void stop();
 // x * r / 32768 for the next 15-bit random value r: in [0, x).
@@ -70,9 +74,19 @@ void setOutputFactory(AudioOutputFactory factory);
 void setSoundOn(bool on);
 bool soundOn();
 
-// Every frame handed to the output, the pre-roll included, is handed to tap as well;
-// null for none. The tap outlives the music's starts and stops.
-void setFrameTap(AudioOutput* tap);
+// The volume of our own music, in dB against the mix's own level, now and for every
+// later start; clamped to minVolumeDb..maxVolumeDb (NaN is 0). It is applied after the
+// meters (the picture does not follow it) and before the limiter, which keeps every
+// sample below -1 dBFS; at 0 dB the music goes out exactly as mixed. A change glides
+// over 20 ms.
+constexpr double minVolumeDb = -30.0, maxVolumeDb = 12.0, volumeStepDb = 3.0;
+void setVolumeDb(double db);
+double volumeDb();
+
+// Every frame handed to the output, the pre-roll included, is handed to tap as well, as
+// it went out; at stop the tap learns how many of them were never heard. Null for none.
+// The tap outlives the music's starts and stops.
+void setFrameTap(MusicTap* tap);
 
 // The running state, read-only.
 const RunningState& state();

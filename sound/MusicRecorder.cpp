@@ -4,7 +4,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "sound/MusicGenerator.h"
 #include "sound/RecordingFile.h"
+#include "soundserver/PlayClock.h"
+
+MusicRecorder::MusicRecorder(std::string directory)
+    : directory_(std::move(directory)), history_(2 * historyFrames, 0.0)
+{
+}
 
 MusicRecorder::~MusicRecorder()
 {
@@ -28,6 +35,7 @@ bool MusicRecorder::start(std::time_t when)
     current_ = RecordingWriter::open(fd, name, options_);
     if (!current_)
         return false;
+    next_ = std::max<std::int64_t>(heardIndex(), taken_ - historyFrames);
     lastName_ = name;
     std::fprintf(stderr, "Prismoth: recording the music to %s\n", name.c_str());
     return true;
@@ -35,7 +43,7 @@ bool MusicRecorder::start(std::time_t when)
 
 void MusicRecorder::stop()
 {
-    if (!current_)
+    if (!current_ || !writeUpTo(heardIndex()))
         return;
     const std::int64_t frames = current_->framesTaken();
     std::fprintf(stderr, "Prismoth: recording stopped; %s holds %lld frames (%.2f s)\n",
@@ -62,21 +70,55 @@ bool MusicRecorder::recording()
 
 void MusicRecorder::tickFrame(const double frame[2])
 {
-    if (!current_ || current_->push(frame))
+    // An ear this far behind would lose the oldest frame kept; the file takes it now.
+    if (current_ && next_ <= taken_ - historyFrames)
+        writeUpTo(taken_ - historyFrames + 1);
+    double* slot = &history_[2 * (taken_ % historyFrames)];
+    slot[0] = frame[0];
+    slot[1] = frame[1];
+    ++taken_;
+    // The file follows the ear a block at a time.
+    if (current_ && taken_ % RecordingWriter::blockFrames == 0)
+        writeUpTo(heardIndex());
+}
+
+void MusicRecorder::dropUnheard(std::uint64_t frames)
+{
+    if (!current_)
         return;
-    if (current_->failed()) {
-        retire(nullptr);
-        return;
+    const std::int64_t unheard = std::min<std::int64_t>(static_cast<std::int64_t>(frames), taken_);
+    if (writeUpTo(taken_ - unheard))
+        next_ = taken_;
+}
+
+std::int64_t MusicRecorder::heardIndex() const
+{
+    const std::uint64_t unheard = MusicGenerator::unheardFrames(steadyNowNs());
+    return taken_ - std::min<std::int64_t>(static_cast<std::int64_t>(unheard), taken_);
+}
+
+bool MusicRecorder::writeUpTo(std::int64_t end)
+{
+    for (; next_ < end; ++next_) {
+        if (current_->push(&history_[2 * (next_ % historyFrames)]))
+            continue;
+        if (current_->failed()) {
+            retire(nullptr);
+            return false;
+        }
+        // The disk has not taken a block for a whole ring's worth of music. Leaving a
+        // hole would pass off a cut as the music, so the recording ends here, whole up
+        // to now.
+        char why[160];
+        std::snprintf(why, sizeof why,
+                      "the disk fell %.1f s of music behind; recording stopped, the file holds "
+                      "the music up to here",
+                      static_cast<double>(options_.queueBlocks) * RecordingWriter::blockFrames /
+                          RecordingWriter::sampleRate);
+        retire(why);
+        return false;
     }
-    // The disk has not taken a block for a whole ring's worth of music. Leaving a hole
-    // would pass off a cut as the music, so the recording ends here, whole up to now.
-    char why[160];
-    std::snprintf(why, sizeof why,
-                  "the disk fell %.1f s of music behind; recording stopped, the file holds "
-                  "the music up to here",
-                  static_cast<double>(options_.queueBlocks) * RecordingWriter::blockFrames /
-                      RecordingWriter::sampleRate);
-    retire(why);
+    return true;
 }
 
 void MusicRecorder::retire(const char* why)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -146,6 +148,51 @@ TEST(CommandLine, RecordOption)
             label += std::string(a) + " ";
         EXPECT_EQ(line.action, c.action) << label;
         EXPECT_EQ(line.record, c.record) << label;
+        EXPECT_EQ(line.error, c.error) << label;
+    }
+}
+
+// --volume takes a plain number of dB within the volume's range, in any mode.
+TEST(CommandLine, VolumeOption)
+{
+    using A = CommandLine::Action;
+    const char* const notAVolume = " is not a volume from -30 to 12 dB";
+    struct Case {
+        std::vector<const char*> args;
+        A action;
+        std::optional<double> volume;
+        std::string error;
+    } cases[] = {
+        {{}, A::run, std::nullopt, ""},
+        {{"--volume", "-12"}, A::run, -12.0, ""},
+        {{"--volume", "+6"}, A::run, 6.0, ""},
+        {{"--volume", "0"}, A::run, 0.0, ""},
+        {{"--volume", "-30"}, A::run, -30.0, ""},
+        {{"--volume", "12"}, A::run, 12.0, ""},
+        {{"--volume", "-4.5"}, A::run, -4.5, ""},
+        {{"--volume", "3", "--volume", "-3"}, A::run, -3.0, ""},
+        {{"--root", "--sound", "--volume", "-6"}, A::run, -6.0, ""},
+        {{"--volume"}, A::error, std::nullopt, "option '--volume' needs a number of dB from -30 to 12"},
+        {{"--volume", "-31"}, A::error, std::nullopt, std::string("'-31'") + notAVolume},
+        {{"--volume", "12.5"}, A::error, std::nullopt, std::string("'12.5'") + notAVolume},
+        {{"--volume", "loud"}, A::error, std::nullopt, std::string("'loud'") + notAVolume},
+        {{"--volume", ""}, A::error, std::nullopt, std::string("''") + notAVolume},
+        {{"--volume", "-"}, A::error, std::nullopt, std::string("'-'") + notAVolume},
+        {{"--volume", "3dB"}, A::error, std::nullopt, std::string("'3dB'") + notAVolume},
+        {{"--volume", " 3"}, A::error, std::nullopt, std::string("' 3'") + notAVolume},
+        {{"--volume", "nan"}, A::error, std::nullopt, std::string("'nan'") + notAVolume},
+        {{"--volume", "1e1"}, A::error, std::nullopt, std::string("'1e1'") + notAVolume},
+        {{"--volume", "0x5"}, A::error, std::nullopt, std::string("'0x5'") + notAVolume},
+        {{"--volume=3"}, A::error, std::nullopt, "unknown option '--volume=3'"},
+        {{"-volume", "3"}, A::error, std::nullopt, "unknown option '-volume'"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse(c.args);
+        std::string label;
+        for (const char* a : c.args)
+            label += std::string(a) + " ";
+        EXPECT_EQ(line.action, c.action) << label;
+        EXPECT_EQ(line.volumeDb, c.volume) << label;
         EXPECT_EQ(line.error, c.error) << label;
     }
 }

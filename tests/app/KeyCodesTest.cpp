@@ -23,6 +23,8 @@ TEST(KeyCodes, NamedKeys)
         {SDLK_DOWN, 40},   {SDLK_F1, 112},    {SDLK_F12, 123},   {SDLK_SPACE, 32},
         {SDLK_RETURN, 13}, {SDLK_KP_0, 96},   {SDLK_KP_9, 105},  {SDLK_LSHIFT, 16},
         {SDLK_RCTRL, 17},  {SDLK_COMMA, 188}, {SDLK_MINUS, 189}, {SDLK_BACKSPACE, 8},
+        // The volume's keys, on the main keyboard and the keypad.
+        {SDLK_EQUALS, 187}, {SDLK_PLUS, 187}, {SDLK_KP_PLUS, 107}, {SDLK_KP_MINUS, 109},
         // Keys without a virtual-key code give none.
         {SDLK_AUDIOPLAY, 0}, {SDLK_UNKNOWN, 0},
     };

@@ -38,7 +38,8 @@ done
 
 # SIGKILL: the file stops where the disk got it. The encoder hands each FLAC frame of
 # 4096 samples to the disk as it is made, the writer thread empties its ring at once, and
-# the drawing side holds back at most one block; all but the last second decodes.
+# the drawing side holds back at most a block behind the ear; all but the last second
+# decodes.
 launch_prismoth --windowed
 WINDOW_NAME='^Prismoth$'
 wait_framed_window || fail "no framed window"
@@ -56,8 +57,9 @@ file=$(recording_file)
 decoded=$(flac_frames "$file")
 wall=$(echo "$killed - ($before + $after) / 2" | bc -l)
 echo "SIGKILL: $decoded frames decode ($(echo "$decoded / 22050" | bc -l | cut -c1-5) s) after $(echo "$wall" | cut -c1-5) s of recording"
-# Up to the last second, and no more than the music's lead (and a block) beyond the clock.
-awk -v f="$decoded" -v w="$wall" 'BEGIN { s = f / 22050; exit !(s > w - 1 && s < w + 0.51) }' ||
+# Up to the last second, and never beyond the clock: the file follows the ear, give or
+# take how soon the program saw the key.
+awk -v f="$decoded" -v w="$wall" 'BEGIN { s = f / 22050; exit !(s > w - 1 && s < w + 0.15) }' ||
     fail "after SIGKILL $decoded frames decode over $wall s of recording"
 # Four seconds from the start: drone 3 begins only with the first block after the
 # pre-roll and drone 1 sounds on the right alone until then, so two of the chord's four

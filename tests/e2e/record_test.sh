@@ -1,6 +1,6 @@
-# R records the music as rendered: R, a few seconds, R leaves a FLAC file that decodes
-# to the drone chord, whose length is the stop line's frame count and, within the
-# music's lead, the time between the two presses. While recording the title says so and
+# R records the music as heard: R, a few seconds, R leaves a FLAC file that decodes to
+# the drone chord, whose length is the stop line's frame count and, within the time the
+# program takes to see a key, the time between the two presses. While recording the title says so and
 # the full-screen picture shows a red dot that snapshots leave out.
 source "$(dirname "$0")/lib.sh"
 start_display
@@ -47,17 +47,15 @@ wall=$(echo "($before + $after) / 2 - $start_r" | bc -l)
 expect_whole_recording
 file=$RECORDING
 decoded=$RECORDING_FRAMES
-# The keys are read between drawn frames, and each frame renders whole blocks.
-[ $((decoded % 1024)) = 0 ] || fail "$decoded frames are not whole blocks"
-# Against the clock: the music is rendered ahead of the listener by a lead of up to ten
-# blocks (464 ms), so the recording can be longer than the time between the presses by
-# that lead and the block each press may fall into (11 blocks, 0.51 s) and no more. It
-# can be shorter by more: drawn frames that stall beyond the lead on a busy machine make
-# the music itself fall behind (the listener hears the gap too), and the file holds the
-# music as it was made. Half the time between the presses is the floor.
+# Against the clock: the file runs from the frame heard at the first R to the one heard
+# at the second, so it lasts as long as the time between the presses, give or take the
+# difference in how soon the program saw each key (a few drawn frames: 0.15 s at most).
+# It can be shorter by more: drawn frames that stall beyond the lead on a busy machine
+# make the music itself fall behind (the listener hears the gap too), and the file holds
+# the music as it was heard. Half the time between the presses is the floor.
 drift=$(echo "$decoded / 22050 - $wall" | bc -l)
 echo "recorded $decoded frames ($(echo "$decoded / 22050" | bc -l | cut -c1-6) s) over $(echo "$wall" | cut -c1-6) s between the presses: $(echo "$drift" | cut -c1-6) s apart"
-awk -v d="$drift" -v w="$wall" 'BEGIN { exit !(d < 0.51 && d > -w / 2) }' ||
+awk -v d="$drift" -v w="$wall" 'BEGIN { exit !(d < 0.15 && d > -w / 2) }' ||
     fail "the recording's length is $drift s off the time between the presses"
 # Six seconds from the middle of the music: the drones are struck again only by chance,
 # so two of the chord's four tones standing clear will do.

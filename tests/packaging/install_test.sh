@@ -121,6 +121,7 @@ listed=$("$u/bin/prismoth" --help | grep -oE -- '--[a-z-]+' | sort -u)
 for option in $offered; do
     case $option in
     --passes) "$u/bin/prismoth" "$option" 3 --version >/dev/null ;;
+    --volume) "$u/bin/prismoth" "$option" -6 --version >/dev/null ;;
     --window-id) "$u/bin/prismoth" "$option" 5 --version >/dev/null ;;
     *) "$u/bin/prismoth" "$option" --version >/dev/null ;;
     esac || fail "program refuses the completed $option"
@@ -128,6 +129,12 @@ done
 [ "$(complete_words prismoth --re)" = "--record" ] || fail "--re does not complete to --record"
 [ "$(complete_words prismoth --passes "" | tr '\n' ' ')" = "1 2 3 4 5 6 7 8 9 10 " ] ||
     fail "--passes does not complete to 1 to 10"
+# Every volume offered is one the program takes; -1 narrows to -18, -15 and -12.
+for db in $(complete_words prismoth --volume ""); do
+    "$u/bin/prismoth" --volume "$db" --version >/dev/null || fail "program refuses the completed --volume $db"
+done
+[ "$(complete_words prismoth --volume -1 | tr '\n' ' ')" = "-18 -15 -12 " ] ||
+    fail "--volume -1 does not complete to -18, -15 and -12"
 
 man6=$u/share/man/man6/prismoth.6.gz
 gzip -t "$man6" || fail "manual page is not gzip"
@@ -135,7 +142,7 @@ warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man6" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man page warnings: $warnings"
 page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$man6" 2>/dev/null)
 for word in Escape F1 snap_WIDTH_x_HEIGHT_N.png prismoth_YYYYMMDD_HHMMSS.flac "EXIT STATUS" \
-            --windowed --record --root --window-id --sound --passes bash-completion \
+            --windowed --record --root --window-id --sound --passes --volume bash-completion \
             XSCREENSAVER_WINDOW .xscreensaver xscreensaver-settings; do
     grep -q -- "$word" <<<"$page" || fail "man page lacks $word"
 done

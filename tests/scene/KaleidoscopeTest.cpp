@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/VirtualKeys.h"
 #include "sound/MusicGenerator.h"
 #include "tests/support/GLContext.h"
 
@@ -395,6 +397,42 @@ TEST_F(KaleidoscopeGL, KeysSetPassesAndMirrorsAndPassTheRestOn)
     scene->keyDown('M');
     scene->keyDown('M');
     EXPECT_FALSE(scene->mirrorsOff);
+}
+
+// + and - on either keyboard step our music's volume by 3 dB within its range, each with
+// one line; the content never sees them.
+TEST_F(KaleidoscopeGL, PlusAndMinusStepTheVolume)
+{
+    const struct {
+        double from;
+        std::vector<int> keys;
+        double to;
+        const char* line;
+    } cases[] = {
+        {0.0, {vk::oemPlus}, 3.0, "Prismoth: music volume +3 dB.\n"},
+        {0.0, {vk::add, vk::add}, 6.0, "Prismoth: music volume +6 dB.\n"},
+        {0.0, {vk::oemMinus}, -3.0, "Prismoth: music volume -3 dB.\n"},
+        {-3.0, {vk::add}, 0.0, "Prismoth: music volume 0 dB, as mixed.\n"},
+        {-6.0, {vk::subtract, vk::subtract}, -12.0, "Prismoth: music volume -12 dB.\n"},
+        {-4.5, {vk::oemMinus}, -7.5, "Prismoth: music volume -7.5 dB.\n"},
+        {10.5, {vk::oemPlus}, 12.0, "Prismoth: music volume +12 dB, the most.\n"},
+        {12.0, {vk::add}, 12.0, "Prismoth: music volume +12 dB, the most.\n"},
+        {-30.0, {vk::subtract}, -30.0, "Prismoth: music volume -30 dB, the least.\n"},
+    };
+    for (const auto& c : cases) {
+        fresh();
+        MusicGenerator::setVolumeDb(c.from);
+        testing::internal::CaptureStderr();
+        for (int key : c.keys)
+            scene->keyDown(key);
+        const std::string err = testing::internal::GetCapturedStderr();
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(MusicGenerator::volumeDb(), c.to);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), static_cast<long>(c.keys.size()));
+        EXPECT_NE(err.find(c.line), std::string::npos) << err;
+        EXPECT_TRUE(recorder->keys.empty());
+    }
+    MusicGenerator::setVolumeDb(0.0);
 }
 
 TEST_F(KaleidoscopeGL, ZeroHeightIsTakenAsOne)

@@ -3,12 +3,15 @@
 // and what survives a stop and start.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <stk/Sitar.h>
 
 #include "common/Random.h"
 #include "sound/MusicGenerator.h"
@@ -315,4 +318,29 @@ TEST_F(MusicGeneratorTest, TheMixCarriesNoOffset)
         EXPECT_LT(largestSecondMean(capture->left, 0), 0.005) << "seed " << seed;
         EXPECT_LT(largestSecondMean(capture->right, 0), 0.005) << "seed " << seed;
     }
+}
+
+// Memory that held NaNs before the music starts (the sitar's excitation gain is left
+// unset by STK until its first note): the mix stays finite from the first frame.
+TEST_F(MusicGeneratorTest, TheMixStaysFiniteWhateverTheHeapHeld)
+{
+    setRandomSource(nullptr);
+    MusicGenerator::stop();
+    // Freed blocks of the sitar's size come back to the next allocation of that size.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 8; ++i) {
+        void* p = ::operator new(sizeof(stk::Sitar));
+        std::vector<double> nans(sizeof(stk::Sitar) / sizeof(double), std::nan(""));
+        std::memcpy(p, nans.data(), nans.size() * sizeof(double));
+        blocks.push_back(p);
+    }
+    for (void* p : blocks)
+        ::operator delete(p);
+    MusicGenerator::start(meters);
+    for (int b = 0; b < 3; ++b)
+        MusicGenerator::renderBlock(meters);
+    std::size_t bad = 0;
+    for (std::size_t i = 0; i < capture->frames(); ++i)
+        bad += !std::isfinite(capture->left[i]) || !std::isfinite(capture->right[i]);
+    EXPECT_EQ(bad, 0u);
 }

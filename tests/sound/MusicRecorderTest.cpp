@@ -1,7 +1,9 @@
 // The recorder against the real music, the real encoder and real files: each case is a
 // script of what a user and the world do (R, F1, a taken name, a full disk, a stalled
-// disk), and each file it leaves must decode to exactly the frames the music sent to
-// its output while recording, give or take one 24-bit step.
+// disk) and of how far the ear is behind the music sent, and each file it leaves must
+// decode to exactly the frames heard while recording, give or take one 24-bit step:
+// from the frame heard at the first R to the one heard at the second, less what was
+// sent and never heard.
 #include "sound/MusicRecorder.h"
 
 #include <gtest/gtest.h>
@@ -32,17 +34,30 @@ namespace {
 
 // Every frame the music sent to its output, interleaved, across starts and stops.
 std::vector<double> sent;
+std::int64_t sentFrames() { return static_cast<std::int64_t>(sent.size() / 2); }
 
-class AppendingOutput : public AudioOutput {
+// How many of the newest frames sent the ear is behind; nothingHeard while the output
+// has not begun to play.
+constexpr std::int64_t nothingHeard = -1;
+std::int64_t lag = 0;
+
+// Keeps every frame; the ear stands `lag` frames behind the newest.
+class LaggingOutput : public AudioOutput {
 public:
     void tickFrame(const double frame[2]) override
     {
         sent.push_back(frame[0]);
         sent.push_back(frame[1]);
+        ++handed_;
     }
-};
+    double heardFrame(std::int64_t) override
+    {
+        return lag == nothingHeard ? 0.0 : static_cast<double>(std::max<std::int64_t>(0, handed_ - lag));
+    }
 
-std::int64_t sentFrames() { return static_cast<std::int64_t>(sent.size() / 2); }
+private:
+    std::int64_t handed_ = 0;
+};
 
 // 2023-11-14 22:13:20 UTC; names are read in UTC here.
 constexpr std::time_t when = 1700000000;
@@ -76,14 +91,13 @@ Decoded decode(const fs::path& path)
     return d;
 }
 
-// Index of the first sample that differs from the frames sent from `from` on by more
-// than one 24-bit step (after the clipping the file applies); -1 when none does.
-long firstMismatch(const std::vector<double>& decoded, std::int64_t from)
+// Index of the first sample that differs from the expected ones by more than one 24-bit
+// step (after the clipping the file applies); -1 when none does.
+long firstMismatch(const std::vector<double>& decoded, const std::vector<double>& expected)
 {
     const double step = 1.0 / 8388608.0;
-    for (std::size_t i = 0; i < decoded.size(); ++i) {
-        const double expected = std::clamp(sent[2 * from + i], -1.0, 1.0);
-        if (std::abs(decoded[i] - expected) > step)
+    for (std::size_t i = 0; i < decoded.size() && i < expected.size(); ++i) {
+        if (std::abs(decoded[i] - std::clamp(expected[i], -1.0, 1.0)) > step)
             return static_cast<long>(i);
     }
     return -1;
@@ -95,13 +109,14 @@ enum class Op {
     render,          // `count` blocks of music, as frames go by
     startMusic,      // a scene starts: a new one-second pre-roll
     stopMusic,       // its scene goes (F1 stops then starts the music)
+    setLag,          // the ear is `count` frames behind the newest sent (nothingHeard)
     stallWrites,     // the disk stops answering the writer thread
     releaseWrites,   // and answers again
     awaitEnd,        // waits (5 s at most) for the recording to end by itself
 };
 struct Step {
     Op op;
-    int count = 0;
+    std::int64_t count = 0;
 };
 
 // What is in the world before the first step.
@@ -135,9 +150,10 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
         sent.clear();
+        lag = 0;
         MusicGenerator::resetState();
         MusicGenerator::setOutputFactory(
-            []() -> std::unique_ptr<AudioOutput> { return std::make_unique<AppendingOutput>(); });
+            []() -> std::unique_ptr<AudioOutput> { return std::make_unique<LaggingOutput>(); });
     }
     void TearDown() override
     {
@@ -226,14 +242,44 @@ TEST_P(MusicRecorderTest, FilesHoldWhatWasSent)
     std::vector<Segment> segments;
     std::chrono::steady_clock::duration stalledRendering{};
 
+    // Where the ear is among the frames sent: behind the newest by the lag, not before
+    // the present output's first frame, and not before the oldest frame the recorder
+    // keeps; with no music playing, nothing is left to hear.
+    bool playing = false;
+    std::int64_t outputBegin = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> neverHeard;
+    auto heardNow = [&] {
+        if (!playing)
+            return sentFrames();
+        const std::int64_t heard =
+            lag == nothingHeard ? outputBegin : std::max(outputBegin, sentFrames() - lag);
+        return std::max(heard, sentFrames() - MusicRecorder::historyFrames);
+    };
+    // The frames sent in [begin, end) less those never heard, interleaved.
+    auto heardBetween = [&](std::int64_t begin, std::int64_t end) {
+        std::vector<double> frames;
+        for (std::int64_t f = begin; f < end; ++f) {
+            bool heard = true;
+            for (const auto& range : neverHeard)
+                heard = heard && (f < range.first || f >= range.second);
+            if (heard) {
+                frames.push_back(sent[2 * f]);
+                frames.push_back(sent[2 * f + 1]);
+            }
+        }
+        return frames;
+    };
+
     testing::internal::CaptureStderr();
     for (const Step& step : c.steps) {
         switch (step.op) {
         case Op::startRecording:
             if (recorder.start(when))
-                segments.push_back({recorder.lastName(), sentFrames()});
+                segments.push_back({recorder.lastName(), heardNow()});
             break;
         case Op::stopRecording:
+            if (recorder.recording())
+                segments.back().end = heardNow();
             recorder.stop();
             break;
         case Op::render: {
@@ -245,10 +291,17 @@ TEST_P(MusicRecorderTest, FilesHoldWhatWasSent)
             break;
         }
         case Op::startMusic:
+            outputBegin = sentFrames();
+            playing = true;
             MusicGenerator::start(meters);
             break;
         case Op::stopMusic:
+            neverHeard.emplace_back(heardNow(), sentFrames());
+            playing = false;
             MusicGenerator::stop();
+            break;
+        case Op::setLag:
+            lag = step.count;
             break;
         case Op::stallWrites:
             stalled = true;
@@ -268,7 +321,7 @@ TEST_P(MusicRecorderTest, FilesHoldWhatWasSent)
     const std::int64_t sentAtEnd = sentFrames();
     MusicGenerator::renderBlock(meters);
     // The music goes on whatever became of the recording.
-    EXPECT_EQ(sentFrames(), sentAtEnd + 1024) << c.label;
+    EXPECT_EQ(sentFrames(), sentAtEnd + (playing ? 1024 : 0)) << c.label;
     releaseStall();
     EXPECT_TRUE(recorder.finishAll(std::chrono::seconds(10))) << c.label;
     MusicGenerator::setFrameTap(nullptr);
@@ -287,22 +340,24 @@ TEST_P(MusicRecorderTest, FilesHoldWhatWasSent)
         EXPECT_EQ(d.channels, 2);
         EXPECT_EQ(d.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
         const std::int64_t frames = static_cast<std::int64_t>(d.samples.size() / 2);
+        const std::vector<double> heard = heardBetween(seg.begin, seg.end);
+        const std::int64_t heardFrames = static_cast<std::int64_t>(heard.size() / 2);
         switch (c.holds) {
         case Holds::everything:
-            EXPECT_EQ(frames, seg.end - seg.begin);
+            EXPECT_EQ(frames, heardFrames);
             break;
         case Holds::ringOnly:
             EXPECT_EQ(frames, smallRing * 1024);
-            EXPECT_GT(seg.end - seg.begin, frames);
+            EXPECT_GT(heardFrames, frames);
             break;
         case Holds::prefix:
             // At least a quarter of what fits under the limit (24-bit FLAC of this music
             // takes some 94 kB a second), and no more than was sent.
             EXPECT_GT(frames, 22050 * fullDiskBytes / 94000 / 4);
-            EXPECT_LE(frames, seg.end - seg.begin);
+            EXPECT_LE(frames, heardFrames);
             break;
         }
-        EXPECT_EQ(firstMismatch(d.samples, seg.begin), -1);
+        EXPECT_EQ(firstMismatch(d.samples, heard), -1);
     }
     // One line to start each file and one to stop each that was stopped, and no more
     // than the one expected line besides.
@@ -333,6 +388,10 @@ TEST_P(MusicRecorderTest, FilesHoldWhatWasSent)
 }
 
 const std::string first = stamp + ".flac";
+
+// The ear behind the newest frame sent at steady state: the output's lead of ten blocks
+// and the server's buffer.
+constexpr std::int64_t steadyLag = 10 * 1024 + 2048;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MusicRecorderTest,
@@ -370,6 +429,42 @@ INSTANTIATE_TEST_SUITE_P(
              {{Op::startMusic}, {Op::startRecording}, {Op::stallWrites}, {Op::render, 12},
               {Op::releaseWrites}, {Op::render, 2}, {Op::stopRecording}},
              {first}, Holds::ringOnly, "the disk fell 0.2 s of music behind"},
+        Case{"steady state: from the frame heard at R to the one heard at the second R",
+             World::plain,
+             {{Op::startMusic}, {Op::setLag, steadyLag}, {Op::render, 60}, {Op::startRecording},
+              {Op::render, 40}, {Op::stopRecording}, {Op::render, 3}},
+             {first}, Holds::everything, ""},
+        Case{"start-up: R while the pre-roll plays", World::plain,
+             {{Op::startMusic}, {Op::render, 2}, {Op::setLag, 22050 + 2048 - 6615},
+              {Op::startRecording}, {Op::setLag, steadyLag}, {Op::render, 40},
+              {Op::stopRecording}},
+             {first}, Holds::everything, ""},
+        Case{"start-up: R before anything is heard takes the first frame", World::plain,
+             {{Op::setLag, nothingHeard}, {Op::startMusic}, {Op::render, 3}, {Op::startRecording},
+              {Op::render, 5}, {Op::setLag, steadyLag}, {Op::render, 30}, {Op::stopRecording}},
+             {first}, Holds::everything, ""},
+        Case{"recording from the start with the ear behind", World::plain,
+             {{Op::setLag, nothingHeard}, {Op::startRecording}, {Op::startMusic}, {Op::render, 5},
+              {Op::setLag, steadyLag}, {Op::render, 30}, {Op::stopRecording}},
+             {first}, Holds::everything, ""},
+        Case{"full screen toggle leaves out what was queued", World::plain,
+             {{Op::setLag, steadyLag}, {Op::startMusic}, {Op::render, 30}, {Op::startRecording},
+              {Op::render, 20}, {Op::stopMusic}, {Op::startMusic}, {Op::render, 30},
+              {Op::stopRecording}},
+             {first}, Holds::everything, ""},
+        Case{"music stopped before the first R was heard", World::plain,
+             {{Op::setLag, nothingHeard}, {Op::startMusic}, {Op::startRecording}, {Op::render, 3},
+              {Op::stopMusic}, {Op::startMusic}, {Op::setLag, steadyLag}, {Op::render, 30},
+              {Op::stopRecording}},
+             {first}, Holds::everything, ""},
+        Case{"the end of the program: the music stops, then the recording", World::plain,
+             {{Op::setLag, steadyLag}, {Op::startMusic}, {Op::render, 30}, {Op::startRecording},
+              {Op::render, 20}, {Op::stopMusic}, {Op::stopRecording}},
+             {first}, Holds::everything, ""},
+        Case{"the ear further behind than the frames kept", World::plain,
+             {{Op::startMusic}, {Op::render, 120}, {Op::setLag, 5 * 22050}, {Op::startRecording},
+              {Op::render, 20}, {Op::stopRecording}},
+             {first}, Holds::everything, ""},
         Case{"nothing of ours to record", World::notOurs,
              {{Op::startMusic}, {Op::startRecording}, {Op::render, 3}, {Op::stopRecording}},
              {}, Holds::everything, "nothing to record: the music playing is not ours"}),
