@@ -6,7 +6,7 @@
 
 #include "sound/MusicGenerator.h"
 #include "sound/RecordingFile.h"
-#include "soundserver/PlayClock.h"
+#include "soundserver/SharedClock.h"
 
 MusicRecorder::MusicRecorder(std::string directory)
     : directory_(std::move(directory)), history_(2 * historyFrames, 0.0)

@@ -128,7 +128,8 @@ int main(int argc, char** argv)
     }
     MonitorCapture capture;
     std::string error;
-    if (!capture.start(error)) {
+    // The test runs on PulseAudio, where the default source is the null sink's monitor.
+    if (!capture.start("@DEFAULT_MONITOR@", 10, error)) {
         std::fprintf(stderr, "heard_match: %s\n", error.c_str());
         return 2;
     }
