@@ -42,6 +42,8 @@ public:
     // Closes the stream without waiting; what the server held is not heard. A new one
     // may open at once.
     void dropStream();
+    // Latency the server has but does not report, for the heard position.
+    void setUnreportedLatency(double usec) { timing_.setUnreportedLatency(usec); }
     // Moves the stream to the server's default output when it is elsewhere.
     void followDefault(pa_context* context, const std::string& sink);
 

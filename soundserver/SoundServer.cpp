@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <iostream>
 
@@ -192,8 +193,10 @@ void SoundServer::tick()
     const std::int64_t now = steadyNowNs();
     {
         std::lock_guard<std::mutex> lock(pendingMutex_);
-        for (auto& link : pending_)
+        for (auto& link : pending_) {
             playbacks_.push_back(std::make_unique<PlaybackStream>(std::move(link)));
+            playbacks_.back()->setUnreportedLatency(unreportedLatencyUsec_);
+        }
         pending_.clear();
         for (auto& link : pendingCaptures_)
             captures_.push_back(std::make_unique<CaptureStream>(std::move(link)));
@@ -348,8 +351,20 @@ void SoundServer::requestServerInfo()
     pa_operation* op = pa_context_get_server_info(
         context_,
         [](pa_context*, const pa_server_info* info, void* self) {
-            if (info && info->default_sink_name)
-                static_cast<SoundServer*>(self)->defaultSinkIs(info->default_sink_name);
+            auto* server = static_cast<SoundServer*>(self);
+            if (!info)
+                return;
+            // PipeWire's server reads a playback a graph cycle ahead of its output and
+            // reports only its resampler's delay as the sink's latency (1.5 ms, where a
+            // cycle is 21 ms at its usual 1024 frames at 48 kHz): that cycle is assumed.
+            // A monitor's sink latency it reports as 0; there a capture is taken as heard
+            // when it is captured.
+            const bool pipewire = info->server_name && std::strstr(info->server_name, "PipeWire");
+            server->unreportedLatencyUsec_ = pipewire ? 1e6 * 1024.0 / 48000.0 : 0.0;
+            for (auto& playback : server->playbacks_)
+                playback->setUnreportedLatency(server->unreportedLatencyUsec_);
+            if (info->default_sink_name)
+                server->defaultSinkIs(info->default_sink_name);
         },
         this);
     if (op)

@@ -106,5 +106,7 @@ private:
         std::string description;
     };
     DefaultOutput default_;
+    // Latency of the server's own that its answers leave out (see requestServerInfo).
+    double unreportedLatencyUsec_ = 0.0;
     std::string defaultSinkAsked_;  // named by the server, not yet described
 };

@@ -78,7 +78,8 @@ double StreamTiming::heardIndex(const pa_timing_info& timing, bool playback, dou
         return static_cast<double>(timing.read_index) / frameBytes - static_cast<double>(timing.sink_usec) * usToFrames;
     }
     // The source still holds source_usec not yet queued for us; for a monitor, what its
-    // sink mixes now is heard sink_usec later.
+    // sink mixes now is heard sink_usec later. PipeWire's server says 0 for that sink:
+    // what its monitor hands over is then taken as heard at once.
     return static_cast<double>(timing.write_index) / frameBytes +
            (static_cast<double>(timing.source_usec) - static_cast<double>(timing.sink_usec)) * usToFrames;
 }
@@ -118,12 +119,12 @@ void StreamTiming::answered(bool success)
         lastProgressNs_ = now;
     }
     // `playing` is told of playback streams only; a record stream runs once it is ready.
-    clock_.observe(at, firstFrame_ + heardIndex(*timing, playback, frameBytes, rate_),
+    clock_.observe(at, firstFrame_ + heardIndex(*timing, playback, frameBytes, rate_) - unreportedUsec_ * 1e-6 * rate_,
                    !playback || timing->playing != 0);
     // The sink's latency moves with its own steps too; it only sets how far ahead the
     // music is queued, so a slow average does.
     if (playback) {
-        const double latency = static_cast<double>(timing->sink_usec) * 1e-6 * rate_;
+        const double latency = (static_cast<double>(timing->sink_usec) + unreportedUsec_) * 1e-6 * rate_;
         latency_ = latency_ < 0.0 ? latency : latency_ + 0.05 * (latency - latency_);
     }
     ClockLine line = clock_.line();

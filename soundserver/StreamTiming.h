@@ -35,6 +35,8 @@ public:
     // `frames` of the stream are not counted by the link (dropped): later stream frames
     // map that much lower.
     void skip(double frames);
+    // Latency the server has but does not report, counted from its next answer on.
+    void setUnreportedLatency(double usec) { unreportedUsec_ = usec; }
     // Publishes a line that does not come from the server (the silent drain).
     void publish(const ClockLine& line);
 
@@ -60,4 +62,5 @@ private:
     double lastIndex_ = -1.0;
     std::int64_t lastProgressNs_ = 0;
     double latency_ = -1.0;  // smoothed; negative until the first answer
+    double unreportedUsec_ = 0.0;
 };

@@ -5,11 +5,14 @@
 # half a block old on average, plus its drawing, the capture and the bands' filters.
 # Meters that follow the sound with no delay at all measure about 55 ms this way. The
 # analysis's own share is held by its unit tests; this bound, with room for a busy
-# machine, catches a picture that falls clearly further behind.
+# machine, catches a picture that falls clearly further behind. PipeWire hands the capture
+# over in 25 ms fragments, the least that leaves the desktop's quantum alone, and a
+# quantum later: about 30 ms more there.
 source "$(dirname "$0")/lib.sh"
 : "${PRISMOTH_AV_OFFSET:?the av_offset tool}"
 : "${PRISMOTH_MAKE_TRACK:?the make_track tool}"
 MAX_LAG_MS=100
+[ "$SOUND_SERVER" = pipewire ] && MAX_LAG_MS=130
 start_display
 start_pulse
 "$PRISMOTH_MAKE_TRACK" --seconds 60 "$WORK/track.wav" || fail "no test track"

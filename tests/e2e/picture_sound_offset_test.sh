@@ -1,19 +1,19 @@
 # The picture follows the music as heard: on the real program in full screen with its own
 # music, av_offset records the default sink's monitor and grabs the screen's central
-# quarter, and the picture's reaction must come within 45 ms of the sound and stand out
-# clearly from chance (av_offset's own verdict). Two settings, each on a display of its
-# own: the default one, and ten drawing passes at 1280x720, where every frame costs most.
+# quarter, and the picture's reaction must come within 30 ms of the sound (45 ms at ten
+# passes) and stand out clearly from chance (av_offset's own verdict). Two settings, each
+# on a display of its own: the default one, and ten drawing passes at 1280x720, where
+# every frame costs most.
 source "$(dirname "$0")/lib.sh"
 : "${PRISMOTH_AV_OFFSET:?the av_offset tool}"
-MAX_LEAD_MS=45
 start_pulse
 
 failed=
 # measure LABEL PROGRAM-ARGUMENTS...: one setting on a fresh display, the program quit
 # and the display stopped afterwards.
 measure() {
-    local label=$1 status=0 lead contrast significance
-    shift
+    local label=$1 max_lead_ms=$2 status=0 lead contrast significance
+    shift 2
     start_display
     start_prismoth "$@"
     wait_playing || fail "$label: the program plays no sound"
@@ -29,8 +29,8 @@ measure() {
         failed+=" $label: no measurement;"
     elif [ "$status" -eq 1 ]; then
         failed+=" $label: the picture does not follow the sound (contrast $contrast, significance $significance);"
-    elif [ "${lead#-}" -gt "$MAX_LEAD_MS" ]; then
-        failed+=" $label: the picture is $lead ms ahead of the sound;"
+    elif [ "${lead#-}" -gt "$max_lead_ms" ]; then
+        failed+=" $label: the picture is $lead ms ahead of the sound (at most $max_lead_ms either way);"
     fi
     press Escape
     expect_exit_zero "Escape ($label)"
@@ -39,9 +39,9 @@ measure() {
     XVFB_PID=
 }
 
-measure default-1366x768
+measure default-1366x768 30
 SCREEN_W=1280
 SCREEN_H=720
-measure passes10-1280x720 --passes 10
+measure passes10-1280x720 45 --passes 10
 [ -z "$failed" ] || fail "$failed"
 echo "picture against sound: ok"
