@@ -9,7 +9,7 @@ source "$(dirname "$0")/lib.sh"
 start_pulse
 
 failed=
-# measure LABEL PROGRAM-ARGUMENTS...: one setting on a fresh display, the program quit
+# measure LABEL MAX-LEAD-MS PROGRAM-ARGUMENTS...: one setting on a fresh display, the program quit
 # and the display stopped afterwards.
 measure() {
     local label=$1 max_lead_ms=$2 status=0 lead contrast significance
