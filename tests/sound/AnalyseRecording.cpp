@@ -14,8 +14,11 @@
 // music heard mid-phrase may have one drone between plucks.
 // A FILE whose name ends in .flac (the program's own recordings) is decoded first, to
 // the same 16-bit samples.
+// With --level FROM TO it prints the RMS level in dBFS of the seconds FROM to TO of the
+// recording, both channels together, instead.
 // Usage: analyse_recording [--min-tones N] [--from-onset SECONDS] FILE
 //        | analyse_recording --dropouts FILE
+//        | analyse_recording --level FROM TO FILE
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -149,6 +152,29 @@ int main(int argc, char** argv)
             return 2;
         }
         return countDropouts(bytes);
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--level") == 0) {
+        std::vector<char> bytes;
+        if (!readRecording(argv[4], bytes)) {
+            std::printf("FAIL: cannot read %s\n", argv[4]);
+            return 2;
+        }
+        const std::size_t samples = bytes.size() / 2;
+        const auto from = static_cast<std::size_t>(std::max(0.0, std::atof(argv[2])) * 22050.0) * 2;
+        const auto to = std::min(samples, static_cast<std::size_t>(std::max(0.0, std::atof(argv[3])) * 22050.0) * 2);
+        if (to <= from) {
+            std::printf("FAIL: the recording does not reach %s s\n", argv[3]);
+            return 1;
+        }
+        double sum = 0.0;
+        for (std::size_t i = from; i < to; ++i) {
+            const auto lo = static_cast<unsigned char>(bytes[2 * i]);
+            const auto hi = static_cast<unsigned char>(bytes[2 * i + 1]);
+            const double v = static_cast<std::int16_t>(lo | (hi << 8)) / 32768.0;
+            sum += v * v;
+        }
+        std::printf("%.2f\n", 10.0 * std::log10(std::max(sum / static_cast<double>(to - from), 1e-20)));
+        return 0;
     }
     double window = 0.0;
     int tonesNeeded = 4;
