@@ -47,9 +47,7 @@ run() {
     kill -TERM "$APP_PID"
     wait_exit
     stop_recording
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
-    XVFB_PID=
+    stop_display
     printf '%-34s %s\n' "$label:" "$(interval_figures "$seconds" "$log")"
     if [ "$music" = 1 ]; then
         printf '%-34s %s\n' "" "sink: $("$analyser" --dropouts "$WORK/sink-$label.raw" || true)"

@@ -16,9 +16,7 @@ for passes in 1 5; do
     watch_flashes "listen-passes$passes"
     press Escape
     expect_exit_zero "Escape (passes $passes)"
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
-    XVFB_PID=
+    stop_display
 done
 flashes_ok
 echo "no flashes while listening to drums: ok"

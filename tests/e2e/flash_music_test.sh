@@ -11,9 +11,7 @@ for passes in 1 10; do
     watch_flashes "music-passes$passes"
     press Escape
     expect_exit_zero "Escape (passes $passes)"
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
-    XVFB_PID=
+    stop_display
 done
 flashes_ok
 echo "no flashes with our own music: ok"

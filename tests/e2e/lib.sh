@@ -78,6 +78,13 @@ start_display() {
     fail "Xvfb does not answer on $DISPLAY"
 }
 
+# Stops the display a check started, so that it may start another.
+stop_display() {
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
+}
+
 # Starts the program in the work directory, with any arguments given, as APP_PID.
 launch_prismoth() {
     (cd "$WORK" && exec "$PRISMOTH" "$@") >"$WORK/prismoth.log" 2>&1 &

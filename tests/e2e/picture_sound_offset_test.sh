@@ -34,9 +34,7 @@ measure() {
     fi
     press Escape
     expect_exit_zero "Escape ($label)"
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
-    XVFB_PID=
+    stop_display
 }
 
 measure default-1366x768 30
