@@ -22,9 +22,11 @@
 namespace {
 
 constexpr int fileRate = 22050;
-constexpr int fileBin = 22;                        // frames of the file per grid step
-constexpr int monitorBin = 44;                     // frames of the monitor per grid step
-constexpr double step = double(fileBin) / fileRate;  // 0.998 ms
+constexpr int fileBin = 22;  // frames of the file per grid step: 0.998 ms
+// Frames of the monitor per grid step, as near the file's as its rate allows (within
+// 0.3 %, a few ms over the second matched); places in the monitor go by its own step.
+constexpr int monitorBin = (MonitorCapture::rate * fileBin + fileRate / 2) / fileRate;
+constexpr double step = double(monitorBin) / MonitorCapture::rate;
 
 // The largest magnitude in each grid step.
 std::vector<double> binned(const std::vector<float>& magnitude, int bin)
