@@ -21,9 +21,10 @@ public:
     // (R - G - B) x 320, on a quarter of a field; the sprite here is drawn as if its
     // picture were white, and the pictures average about a third of that (measured on the
     // screen: our music, turning up to 13 times a second at 0.06, flashes at most once).
-    // Area: half as much again over the sprites' share of the screen (about half of it)
-    // newly covers or bares a quarter of a field.
-    static constexpr std::array<double, driveCount> steps = {0.18, 0.1, 0.45};
+    // Red: half the transition's step, as drums heard at five passes still made four red
+    // flashes in a second at the full step. Area: half as much again over the sprites'
+    // share of the screen (about half of it) newly covers or bares a quarter of a field.
+    static constexpr std::array<double, driveCount> steps = {0.18, 0.05, 0.45};
 
     // The meters to draw for the reading `in` (null: silence) at `seconds`, a frame
     // clock that does not go back. The pointer stays valid until the next call.
