@@ -1,5 +1,6 @@
 #include "listen/ListenMeters.h"
 
+#include <algorithm>
 #include <array>
 
 #include "listen/ListenAnalyser.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-// No reading this much older than the moment asked for: nothing is being captured.
+// No reading heard this long before now: nothing is being captured.
 constexpr std::int64_t restAfterNs = 250'000'000;
 
 }  // namespace
@@ -43,11 +44,14 @@ const LevelMeters* ListenMeters::at(std::int64_t steadyNs)
     while (const std::uint64_t frames = link_->samples.pop(chunk.data(), chunk.size()))
         analyser_->process(chunk.data(), frames);
 
+    // Stale is judged from now, not from the moment asked for: a slow frame asks further
+    // ahead, and its readings are no older for that.
+    const std::int64_t now = steadyNowNs();
     for (std::int64_t i = count_ - 1; i >= 0 && i >= count_ - kept; --i) {
         const Stamped& reading = readings_[i % kept];
         if (reading.heardNs > steadyNs)
             continue;
-        if (steadyNs - reading.heardNs > restAfterNs)
+        if (std::min(now, steadyNs) - reading.heardNs > restAfterNs)
             break;
         shown_ = reading.meters;
         return &shown_;
