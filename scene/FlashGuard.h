@@ -3,9 +3,10 @@
 // it judges three drives of the picture, each for the median sprite (glow 0.5, pulse 1),
 // which stands for half the swarm: its luminance as drawn over black, its saturated red,
 // and its area. A drive that reverses by a step that could make a visible transition is a
-// turn; at most three turns are let through in any second (four transitions, two flashes:
-// the judgement is rough, and on the screen five turns a second still made four flashes
-// now and then). A turn beyond that is held back: the meters
+// turn; at most two turns are let through in any second. The judgement is rough: one turn
+// of the median sprite may be several transitions on the screen, and drums heard at one
+// pass made five flashes in a second with three turns let through, two or three with two.
+// A turn beyond that is held back: the meters
 // go only as far towards the new reading as keeps every drive short of its step, and
 // follow again once a turn is free. Music that turns less often passes untouched.
 #pragma once
@@ -15,7 +16,7 @@
 
 class FlashGuard {
 public:
-    static constexpr int turnsPerSecond = 3;
+    static constexpr int turnsPerSecond = 2;
     enum Drive { luminance, red, area, driveCount };
     // Steps that count as a turn. A transition is 0.1 of luminance, or 20 of
     // (R - G - B) x 320, on a quarter of a field; the sprite here is drawn as if its

@@ -73,7 +73,7 @@ int worstTurns(const std::vector<LevelMeters>& series, bool total = false)
 
 class FlashGuardTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(FlashGuardTest, HoldsTurnsToThreeASecond)
+TEST_P(FlashGuardTest, HoldsTurnsToTheLimit)
 {
     const Case& c = GetParam();
     FlashGuard guard;
