@@ -1,6 +1,6 @@
 // The flash guard on made-up meter series at 60 frames a second: slow music and small
-// quick wiggles pass untouched; hits and drone swings that turn a drive more than three
-// times a second are held to the guard's turns in any second, yet still reach the drawing.
+// quick wiggles pass untouched; hits and drone swings that turn a drive more often than that
+// are held to the guard's turns in any second, yet still reach the drawing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
