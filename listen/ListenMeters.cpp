@@ -32,8 +32,11 @@ void ListenMeters::add(const ListenReading& reading)
     // each reading's last frame is heard. Before the server's first answer, as now.
     const ClockLine line = link_->clock.read();
     Stamped& slot = readings_[count_ % kept];
-    slot.heardNs = line.known() ? line.timeOf(static_cast<double>(reading.endFrame), CaptureLink::sampleRate)
-                                : steadyNowNs();
+    const std::int64_t heard = line.known() ? line.timeOf(static_cast<double>(reading.endFrame), CaptureLink::sampleRate)
+                                            : steadyNowNs();
+    // Never heard before the reading ahead of it, whatever the clock did meanwhile, so a
+    // newer reading is never taken for an older one.
+    slot.heardNs = count_ > 0 ? std::max(heard, readings_[(count_ - 1) % kept].heardNs) : heard;
     slot.meters = reading.meters;
     ++count_;
 }

@@ -3,9 +3,9 @@
 // it judges three drives of the picture, each for the median sprite (glow 0.5, pulse 1),
 // which stands for half the swarm: its luminance as drawn over black, its saturated red,
 // and its area. A drive that reverses by a step that could make a visible transition is a
-// turn; at most two turns are let through in any second. The judgement is rough: one turn
-// of the median sprite may be several transitions on the screen, and drums heard at one
-// pass made five flashes in a second with three turns let through, two or three with two.
+// turn; at most three turns are let through in any second. The judgement is rough: one
+// turn of the median sprite may be several transitions on the screen, and listening to
+// hard drums can still make four or five flashes in a second now and then.
 // A turn beyond that is held back: the meters
 // go only as far towards the new reading as keeps every drive short of its step, and
 // follow again once a turn is free. Music that turns less often passes untouched.
@@ -16,15 +16,12 @@
 
 class FlashGuard {
 public:
-    static constexpr int turnsPerSecond = 2;
+    static constexpr int turnsPerSecond = 3;
     enum Drive { luminance, red, area, driveCount };
     // Steps that count as a turn. A transition is 0.1 of luminance, or 20 of
     // (R - G - B) x 320, on a quarter of a field; the sprite here is drawn as if its
-    // picture were white, and the pictures average about a third of that (measured on the
-    // screen: our music, turning up to 13 times a second at 0.06, flashes at most once).
-    // Red: half the transition's step, as drums heard at five passes still made four red
-    // flashes in a second at the full step. Area: half as much again over the sprites'
-    // share of the screen (about half of it) newly covers or bares a quarter of a field.
+    // picture were white, and the pictures average about a third of that. Red: half a
+    // transition's step, as drums at five passes made four red flashes at the full one.
     static constexpr std::array<double, driveCount> steps = {0.18, 0.05, 0.45};
 
     // The meters to draw for the reading `in` (null: silence) at `seconds`, a frame

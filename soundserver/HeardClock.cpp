@@ -35,7 +35,7 @@ std::int64_t ClockLine::timeOf(double at, double sampleRate) const
     return stampNs + static_cast<std::int64_t>(std::llround((at - frame) / (sampleRate * ratio) * 1e9));
 }
 
-HeardClock::HeardClock(double sampleRate) : rate_(sampleRate) {}
+HeardClock::HeardClock(double sampleRate, double relockSeconds) : rate_(sampleRate), relockSeconds_(relockSeconds) {}
 
 void HeardClock::reset()
 {
@@ -57,7 +57,7 @@ void HeardClock::observe(std::int64_t steadyNs, double frame, bool advancing)
         return;  // an older reply than the line's: it says nothing new
     const double predicted = line_.frameAt(steadyNs, rate_, dt);
     const double error = frame - predicted;
-    if (!locked_ || std::fabs(error) > relockSeconds * rate_) {
+    if (!locked_ || std::fabs(error) > relockSeconds_ * rate_) {
         line_ = ClockLine{frame, steadyNs, 1.0, true};
         locked_ = true;
         updates_ = 0;

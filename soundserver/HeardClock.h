@@ -28,7 +28,10 @@ struct ClockLine {
 
 class HeardClock {
 public:
-    explicit HeardClock(double sampleRate);
+    // Beyond `relockSeconds` the line jumps instead of slewing: no server's period comes
+    // close, and an output whose latency changes (a stream joins that asks for less) is
+    // followed at once.
+    explicit HeardClock(double sampleRate, double relockSeconds = 0.2);
 
     // A timing reply: at steadyNs the frame being heard was `frame`; `advancing` false
     // when the server said the stream does not play.
@@ -40,11 +43,9 @@ public:
     const ClockLine& line() const { return line_; }
     double sampleRate() const { return rate_; }
 
-    // Beyond this the line jumps instead of slewing: no server's period comes close.
-    static constexpr double relockSeconds = 0.2;
-
 private:
     double rate_;
+    double relockSeconds_;
     ClockLine line_;
     bool locked_ = false;
     int updates_ = 0;

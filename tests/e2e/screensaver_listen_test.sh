@@ -25,7 +25,9 @@ pactl list short source-outputs | grep -q . || fail "the screen saver does not l
 play_track "$WORK/track.wav"
 sleep 2
 status=0
-"$PRISMOTH_AV_OFFSET" --seconds 15 >"$WORK/offset.txt" 2>&1 || status=$?
+# 25 s of the track: a clear verdict through the saver's picture takes more than the 15 s
+# a framed window needs.
+"$PRISMOTH_AV_OFFSET" --seconds 25 >"$WORK/offset.txt" 2>&1 || status=$?
 cat "$WORK/offset.txt"
 [ "$status" -eq 0 ] || fail "the screen saver's picture does not follow the track"
 

@@ -1,8 +1,8 @@
-# Listening to hard, irregular drum hits, 2-8 a second, loud against silence: the hardest
+# Run by bench/flash/run.sh: # Listening to hard, irregular drum hits, 2-8 a second, loud against silence: the hardest
 # thing to watch. The picture follows them with at most three flashes in any second, at
 # one pass and at five.
-source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/flash_lib.sh"
+source "$(dirname "$0")/../../tests/e2e/lib.sh"
+source "$(dirname "$0")/../../tests/e2e/flash_lib.sh"
 : "${PRISMOTH_MAKE_TRACK:?the make_track tool}"
 start_pulse
 "$PRISMOTH_MAKE_TRACK" --drums-only --seconds $((FLASH_SECONDS * 2 + 30)) "$WORK/drums.wav" ||

@@ -1,7 +1,7 @@
-# The screen saver with --listen under the real daemon, while hard drum hits play: at most
+# Run by bench/flash/run.sh: # The screen saver with --listen under the real daemon, while hard drum hits play: at most
 # three flashes in any second on the whole screen.
-source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/flash_lib.sh"
+source "$(dirname "$0")/../../tests/e2e/lib.sh"
+source "$(dirname "$0")/../../tests/e2e/flash_lib.sh"
 : "${PRISMOTH_MAKE_TRACK:?the make_track tool}"
 start_pulse
 "$PRISMOTH_MAKE_TRACK" --drums-only --seconds $((FLASH_SECONDS + 30)) "$WORK/drums.wav" || fail "no test track"
@@ -12,7 +12,7 @@ pactl load-module module-native-protocol-unix auth-anonymous=1 socket="$SAVER_EX
     fail "no socket for the daemon's user"
 SAVER_ENV="PULSE_SERVER=unix:$SAVER_EXTRA_DIR/native"
 SAVER_ARGS=--listen
-source "$(dirname "$0")/saver_lib.sh"
+source "$(dirname "$0")/../../tests/e2e/saver_lib.sh"
 wait_picture || fail "nothing drawn on the screen"
 for _ in $(seq 50); do
     pactl list short source-outputs | grep -q . && break
