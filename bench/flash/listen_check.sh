@@ -1,4 +1,4 @@
-# Run by bench/flash/run.sh: # Listening to hard, irregular drum hits, 2-8 a second, loud against silence: the hardest
+# Run by bench/flash/run.sh. Listening to hard, irregular drum hits, 2-8 a second, loud against silence: the hardest
 # thing to watch. The picture follows them with at most three flashes in any second, at
 # one pass and at five.
 source "$(dirname "$0")/../../tests/e2e/lib.sh"

@@ -1,4 +1,4 @@
-# Run by bench/flash/run.sh: # The screen saver with --listen under the real daemon, while hard drum hits play: at most
+# Run by bench/flash/run.sh. The screen saver with --listen under the real daemon, while hard drum hits play: at most
 # three flashes in any second on the whole screen.
 source "$(dirname "$0")/../../tests/e2e/lib.sh"
 source "$(dirname "$0")/../../tests/e2e/flash_lib.sh"
