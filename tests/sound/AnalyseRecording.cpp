@@ -16,9 +16,17 @@
 // the same 16-bit samples.
 // With --level FROM TO it prints the RMS level in dBFS of the seconds FROM to TO of the
 // recording, both channels together, instead.
+// With --steps FILE TIME... the volume went up at the first TIME (seconds into the
+// recording, as the keys were sent), down at the next, and so on. The moment a recording
+// begins is known only roughly, and a change is heard some lead after its keys, so the
+// steps are found in the recording itself: the one delay that best sets the 50 ms levels
+// apart into loud and quiet stretches. It prints that delay, each stretch's RMS level,
+// and the mean over the changes of how far the loud stretch either side stands above the
+// quiet one.
 // Usage: analyse_recording [--min-tones N] [--from-onset SECONDS] FILE
 //        | analyse_recording --dropouts FILE
 //        | analyse_recording --level FROM TO FILE
+//        | analyse_recording --steps FILE TIME TIME...
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -141,6 +149,96 @@ int countDropouts(const std::vector<char>& bytes)
     return dropouts == 0 ? 0 : 1;
 }
 
+double frameValue(const std::vector<char>& bytes, std::size_t sample)
+{
+    return sampleAt(bytes, 2 * sample) / 32768.0;
+}
+
+// RMS level in dB of the samples [from, to), both channels.
+double levelDb(const std::vector<char>& bytes, std::size_t from, std::size_t to)
+{
+    to = std::min(to, bytes.size() / 2);
+    if (to <= from)
+        return -200.0;
+    double sum = 0.0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += frameValue(bytes, i) * frameValue(bytes, i);
+    return 10.0 * std::log10(std::max(sum / static_cast<double>(to - from), 1e-20));
+}
+
+int volumeSteps(const std::vector<char>& bytes, const std::vector<double>& times)
+{
+    const double rate = 22050.0;
+    const double cell = 0.05;
+    const auto cellSamples = static_cast<std::size_t>(cell * rate) * 2;
+    std::vector<double> cells;
+    for (std::size_t from = 0; from + cellSamples <= bytes.size() / 2; from += cellSamples)
+        cells.push_back(levelDb(bytes, from, from + cellSamples));
+    const double end = static_cast<double>(cells.size()) * cell;
+    // Stretch k runs from times[k] to times[k + 1] (or to the end); odd ones are quiet.
+    auto stretchOf = [&](double t, double delay) -> int {
+        for (std::size_t k = times.size(); k-- > 0;)
+            if (t >= times[k] + delay)
+                return static_cast<int>(k);
+        return -1;
+    };
+    // Cells within 0.2 s of a change are left out: the change ramps, and the delay is
+    // searched in whole cells.
+    auto settled = [&](double t, double delay) {
+        for (double x : times)
+            if (std::fabs(t - (x + delay)) < 0.2)
+                return false;
+        return true;
+    };
+    double bestDelay = 0.0, bestSpread = -1e9;
+    for (double delay = -2.0; delay <= 2.0 + 1e-9; delay += cell) {
+        double sums[2] = {0.0, 0.0};
+        int counts[2] = {0, 0};
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const double t = (static_cast<double>(c) + 0.5) * cell;
+            const int k = stretchOf(t, delay);
+            if (k < 0 || !settled(t, delay))
+                continue;
+            sums[k % 2] += cells[c];
+            ++counts[k % 2];
+        }
+        if (counts[0] == 0 || counts[1] == 0)
+            continue;
+        const double spread = sums[0] / counts[0] - sums[1] / counts[1];
+        if (spread > bestSpread) {
+            bestSpread = spread;
+            bestDelay = delay;
+        }
+    }
+    std::printf("heard %.2f s after the keys (from the recording's own start)\n", bestDelay);
+    std::vector<double> levels;
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        const double from = times[k] + bestDelay + 0.2;
+        // The last stretch runs to the recording's end.
+        const double to = k + 1 < times.size() ? times[k + 1] + bestDelay - 0.2 : end;
+        if (to - from < 0.5 || to > end) {
+            std::printf("FAIL: the recording ends before the stretch from %.2f s\n", times[k]);
+            return 1;
+        }
+        levels.push_back(levelDb(bytes, static_cast<std::size_t>(from * rate) * 2,
+                                 static_cast<std::size_t>(to * rate) * 2));
+        std::printf("stretch %s from %.2f s: %.2f dBFS\n", k % 2 ? "quiet" : "loud", times[k],
+                    levels.back());
+    }
+    // Each change against the stretches either side of it, averaged: over 40 s of
+    // music, the mean of these wanders less than their median does.
+    double sum = 0.0;
+    for (std::size_t k = 0; k + 1 < levels.size(); ++k)
+        sum += k % 2 ? levels[k + 1] - levels[k] : levels[k] - levels[k + 1];
+    if (levels.size() < 2) {
+        std::printf("FAIL: no change between two stretches\n");
+        return 1;
+    }
+    const double difference = sum / static_cast<double>(levels.size() - 1);
+    std::printf("difference %.2f\n", difference);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -152,6 +250,21 @@ int main(int argc, char** argv)
             return 2;
         }
         return countDropouts(bytes);
+    }
+    if (argc >= 5 && std::strcmp(argv[1], "--steps") == 0) {
+        std::vector<char> bytes;
+        if (!readRecording(argv[2], bytes)) {
+            std::printf("FAIL: cannot read %s\n", argv[2]);
+            return 2;
+        }
+        std::vector<double> times;
+        for (int i = 3; i < argc; ++i)
+            times.push_back(std::atof(argv[i]));
+        if (!std::is_sorted(times.begin(), times.end())) {
+            std::printf("FAIL: the times go back\n");
+            return 2;
+        }
+        return volumeSteps(bytes, times);
     }
     if (argc == 5 && std::strcmp(argv[1], "--level") == 0) {
         std::vector<char> bytes;
