@@ -4,7 +4,7 @@ source "$(dirname "$0")/lib.sh"
 : "${PRISMOTH_AV_OFFSET:?the av_offset tool}"
 : "${PRISMOTH_MAKE_TRACK:?the make_track tool}"
 start_pulse
-"$PRISMOTH_MAKE_TRACK" --seconds 40 "$WORK/track.wav" || fail "no test track"
+"$PRISMOTH_MAKE_TRACK" --seconds 60 "$WORK/track.wav" || fail "no test track"
 # A second door to the same server that the daemon's user can reach, as a desktop
 # session's own server would be.
 SAVER_EXTRA_DIR=$(mktemp -d)
@@ -25,9 +25,11 @@ pactl list short source-outputs | grep -q . || fail "the screen saver does not l
 play_track "$WORK/track.wav"
 sleep 2
 status=0
-# 25 s of the track: a clear verdict through the saver's picture takes more than the 15 s
+# 40 s of the track: a clear verdict through the saver's picture takes more than the 15 s
 # a framed window needs.
-"$PRISMOTH_AV_OFFSET" --seconds 25 >"$WORK/offset.txt" 2>&1 || status=$?
+# The daemon runs its programs at nice 10, and the measuring grabs the screen with most
+# of a core: at nice 0 it starved the saver's frames on two cores. It runs as nice here.
+nice -n 10 "$PRISMOTH_AV_OFFSET" --seconds 40 >"$WORK/offset.txt" 2>&1 || status=$?
 cat "$WORK/offset.txt"
 [ "$status" -eq 0 ] || fail "the screen saver's picture does not follow the track"
 
