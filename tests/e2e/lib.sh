@@ -669,8 +669,10 @@ wait_output() {
     return 1
 }
 
-# CPU use of the program over $1 seconds, in percent of one core: "TOTAL BUSIEST" where
-# BUSIEST is the busiest thread other than the drawing thread and the GL driver's own.
+# CPU use of the program over $1 seconds, in percent of one core: "OWN BUSIEST TOTAL".
+# OWN leaves out the GL driver's threads, whose share follows what the picture shows;
+# BUSIEST is the busiest thread other than the drawing thread and the driver's; TOTAL is
+# the whole process.
 cpu_use() {
     local seconds=$1 hz tid before after
     hz=$(getconf CLK_TCK)
@@ -682,15 +684,16 @@ cpu_use() {
     done
     sleep "$seconds"
     after=$(ticks "/proc/$APP_PID/stat")
-    local busiest=0 t
+    local busiest=0 own=0 t
     for tid in "${!start[@]}"; do
-        [ "$tid" = "$APP_PID" ] && continue
         grep -q '^llvmpipe' "/proc/$APP_PID/task/$tid/comm" 2>/dev/null && continue
         t=$(ticks "/proc/$APP_PID/task/$tid/stat")
         [ -n "$t" ] || continue
+        own=$((own + t - start[$tid]))
+        [ "$tid" = "$APP_PID" ] && continue
         [ $((t - start[$tid])) -gt "$busiest" ] && busiest=$((t - start[$tid]))
     done
-    echo "$(( (after - before) * 100 / (hz * seconds) )) $(( busiest * 100 / (hz * seconds) ))"
+    echo "$(( own * 100 / (hz * seconds) )) $(( busiest * 100 / (hz * seconds) )) $(( (after - before) * 100 / (hz * seconds) ))"
 }
 
 # CPU use as cpu_use gives it, once two readings of $1 s in a row agree within 15 points

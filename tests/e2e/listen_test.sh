@@ -23,7 +23,7 @@ wait_output 'listening to' 50 || fail "no word of what is listened to"
 play_track "$WORK/track.wav"
 sleep 2
 status=0
-av_offset --seconds 20 >"$WORK/offset.txt" 2>&1 || status=$?
+av_offset --seconds 30 >"$WORK/offset.txt" 2>&1 || status=$?
 cat "$WORK/offset.txt"
 lead=$(awk '/^picture_lead_ms/ {print $2 + 0}' "$WORK/offset.txt")
 [ -n "$lead" ] && [ "$status" -le 1 ] || fail "no measurement"

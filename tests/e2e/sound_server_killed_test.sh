@@ -12,8 +12,8 @@ read -r cpu_before _ <<<"$(steady_cpu 2)"
 kill_pulse
 wait_output 'audio output failed' 100 || fail "no word about the lost sound server"
 sleep 1
-read -r cpu_after busiest <<<"$(cpu_use 3)"
-echo "CPU % of a core: before the kill $cpu_before, after $cpu_after (busiest other thread $busiest)"
+read -r cpu_after busiest total <<<"$(cpu_use 3)"
+echo "CPU % of a core, the GL driver's left out: before the kill $cpu_before, after $cpu_after (busiest other thread $busiest; $total with the driver's)"
 [ "$busiest" -lt 30 ] || fail "a thread keeps spinning after the server died ($busiest %)"
 [ "$cpu_after" -lt $((cpu_before + 40)) ] || fail "CPU use did not settle ($cpu_before % -> $cpu_after %)"
 
