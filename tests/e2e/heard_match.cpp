@@ -1,7 +1,8 @@
-// Finds where a recording's first second was played, from outside: records the default
+// Finds where a recording's first two seconds were played, from outside: records the default
 // sink's monitor, dates the marks a check sends (one line "mark" just before and one just
 // after each key press), and on "match FILE" finds the recording's first second in what
-// the monitor heard, by cross-correlating their envelopes on a 1 ms grid.
+// the monitor heard, and its last two seconds, by cross-correlating their envelopes on a
+// 1 ms grid.
 // Prints the recording's length, the time between the first two presses and the time
 // the monitor took to play it; when the music was first played, against the first
 // press; then the lag of the recording's first frame after the first press and of its
@@ -22,6 +23,9 @@
 namespace {
 
 constexpr int fileRate = 22050;
+// How much of each end is matched: a second of drones alone has too little shape to be
+// found surely, two seconds seldom lack a stroke.
+constexpr int matchFrames = 2 * fileRate;
 constexpr int fileBin = 22;  // frames of the file per grid step: 0.998 ms
 // Frames of the monitor per grid step, as near the file's as its rate allows (within
 // 0.3 %, a few ms over the second matched); places in the monitor go by its own step.
@@ -80,9 +84,9 @@ int match(const MonitorCapture::Take& heard, const std::vector<double>& marks, c
 {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file || info.channels != 2 || info.samplerate != fileRate || info.frames < fileRate ||
+    if (!file || info.channels != 2 || info.samplerate != fileRate || info.frames < matchFrames ||
         marks.size() < 4) {
-        std::fprintf(stderr, "heard_match: cannot read a second of %s, or not two presses\n", path.c_str());
+        std::fprintf(stderr, "heard_match: cannot read two seconds of %s, or not two presses\n", path.c_str());
         if (file)
             sf_close(file);
         return 2;
@@ -92,8 +96,8 @@ int match(const MonitorCapture::Take& heard, const std::vector<double>& marks, c
     sf_close(file);
     // The envelope of the first and of the last second.
     auto envelope = [&](sf_count_t begin) {
-        std::vector<float> magnitude(fileRate);
-        for (int i = 0; i < fileRate; ++i)
+        std::vector<float> magnitude(matchFrames);
+        for (int i = 0; i < matchFrames; ++i)
             magnitude[i] = static_cast<float>(
                 std::max(std::abs(frames[2 * (begin + i)]), std::abs(frames[2 * (begin + i) + 1])));
         return binned(magnitude, fileBin);
@@ -102,7 +106,8 @@ int match(const MonitorCapture::Take& heard, const std::vector<double>& marks, c
     const double press = (marks[0] + marks[1]) / 2, second = (marks[2] + marks[3]) / 2;
     const double seconds = double(info.frames) / fileRate;
     const auto [start, r1] = find(envelope(0), monitor, heard.t0, press);
-    const auto [last, r2] = find(envelope(info.frames - fileRate), monitor, heard.t0, second - 1.0);
+    const double matched = double(matchFrames) / fileRate;
+    const auto [last, r2] = find(envelope(info.frames - matchFrames), monitor, heard.t0, second - matched);
     // The first sound of ours the monitor played: nothing else plays on this sink.
     double onset = heard.t0 + heard.magnitude.size() / double(MonitorCapture::rate);
     for (std::size_t i = 0; i < heard.magnitude.size(); ++i)
@@ -111,12 +116,12 @@ int match(const MonitorCapture::Take& heard, const std::vector<double>& marks, c
             break;
         }
     std::printf("recording %.3f s, presses %.3f s apart, played over %.3f s\n", seconds, second - press,
-                last + 1.0 - start);
+                last + matched - start);
     std::printf("music first played %+.1f ms after the first press\n", (onset - press) * 1000.0);
     std::printf("first frame played %+.1f ms after the first press, correlation %.3f\n",
                 (start - press) * 1000.0, r1);
     std::printf("last frame played %+.1f ms after the second press, correlation %.3f\n",
-                (last + 1.0 - second) * 1000.0, r2);
+                (last + matched - second) * 1000.0, r2);
     return 0;
 }
 

@@ -1,6 +1,6 @@
 # A recording holds what was heard between the two presses of R, at start-up and at
-# steady state: its first second is what the sink's monitor played right after the first
-# press (or the first sound, when none was playing yet), its last second what it played
+# steady state: its first two seconds are what the sink's monitor played right after the first
+# press (or the first sound, when none was playing yet), its last two what it played
 # up to the second press, both found there by cross-correlation, and between them it
 # holds what was played, no more and no less. At start-up R comes 0.5 s after the window
 # appears, while the pre-roll and the lead are still queued; at steady state 10 s after.
@@ -32,7 +32,7 @@ for wait_first in 0.5 10; do
     echo mark >&5
     wait_output 'recording stopped' 30 || fail "R did not stop the recording"
     expect_whole_recording
-    # The monitor has played the first second long since.
+    # The monitor has played the first two seconds long since.
     echo "match $RECORDING" >&5
     exec 5>&-
     wait "$matcher" || fail "the recording could not be matched: $(cat "$WORK/heard$run.txt")"
@@ -44,8 +44,8 @@ for wait_first in 0.5 10; do
     read -r first r1 < <(sed -n 's/^first frame played \([-+0-9.]*\) ms after the first press, correlation \([-0-9.]*\)$/\1 \2/p' "$WORK/heard$run.txt")
     read -r last r2 < <(sed -n 's/^last frame played \([-+0-9.]*\) ms after the second press, correlation \([-0-9.]*\)$/\1 \2/p' "$WORK/heard$run.txt")
     [ -n "$seconds" ] && [ -n "$onset" ] && [ -n "$first" ] && [ -n "$last" ] || fail "no figures from the match"
-    # The envelopes of a second of drones alone correlate less than those with a stroke
-    # in them; the ends' places and the length below carry the rest.
+    # The envelopes of drones alone correlate less than those with a stroke in them; the
+    # ends' places and the length below carry the rest.
     # Where the recording should start: at the press, or at the first sound when nothing
     # was playing yet. The marks date the key's sending; the program sees it a frame or a
     # few later on a busy machine, so the file may begin up to 150 ms after them, never
