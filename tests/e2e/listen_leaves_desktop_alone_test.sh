@@ -3,8 +3,8 @@
 # configured latency with the program listening must be at least half of what it is with
 # the player alone (a monitor's latency request becomes its sink's). On PipeWire the
 # graph's quantum must stay at 1024 frames or more and the player must count no xruns
-# over 20 s, or no more than it counted alone (a record stream's fragment becomes its node
-# latency, and the graph runs at the smallest). Then the picture's lag behind the track is measured as in the listen
+# over 20 s, or no more than it counted beside the program drawing muted (a record
+# stream's fragment becomes its node latency, and the graph runs at the smallest). Then the picture's lag behind the track is measured as in the listen
 # check and printed with the sink's latency during that run.
 source "$(dirname "$0")/lib.sh"
 : "${PRISMOTH_MAKE_TRACK:?the make_track tool}"
@@ -58,14 +58,20 @@ graph_quantum_and_xruns() {
     graph_figures <<<"$rows"
 }
 
+# The player beside the same picture drawn with no sound of ours: on two cores the
+# drawing alone can cost a player an xrun, and that is not listening's doing.
+start_prismoth --mute
 sleep 3
 if [ "$SOUND_SERVER" = pulseaudio ]; then
     alone=$(least_configured_latency 3)
-    echo "the player alone: sink latency configured $((alone / 1000)) ms"
+    echo "the player beside the program muted: sink latency configured $((alone / 1000)) ms"
 else
     read -r alone_quantum alone_xruns <<<"$(graph_quantum_and_xruns 20)"
-    echo "the player alone, over 20 s: quantum $alone_quantum frames, the player's xruns $alone_xruns"
+    echo "the player beside the program muted, over 20 s: quantum $alone_quantum frames, the player's xruns $alone_xruns"
 fi
+
+press Escape
+expect_exit_zero "Escape (--mute)"
 
 failed=
 start_prismoth --listen
@@ -82,10 +88,10 @@ else
     [ -n "$quantum" ] && [ "$quantum" != none ] && [ -n "$xruns" ] && [ "$xruns" != none ] ||
         fail "pw-top did not show the sink and the player"
     [ "$quantum" -ge 1024 ] || failed="listening took the graph's quantum down to $quantum frames; "
-    # A machine too busy for the player alone shows xruns with or without us; then no
-    # more than it had alone.
+    # A machine too busy for the player beside our drawing shows xruns with or without
+    # listening; then no more than it had then.
     [ "$xruns" -le "$alone_xruns" ] ||
-        failed+="the player had $xruns xruns while the program listened ($alone_xruns alone)"
+        failed+="the player had $xruns xruns while the program listened ($alone_xruns beside it muted)"
 fi
 
 # The lag, as the listen check measures it, whatever the above found. The measurement reads the monitor with a short
