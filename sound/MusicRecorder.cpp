@@ -27,6 +27,8 @@ bool MusicRecorder::start(std::time_t when)
         std::fprintf(stderr, "Prismoth: nothing to record: %s\n", unavailable_.c_str());
         return false;
     }
+    // The frame heard at the key, before the file's opening takes its time.
+    const std::int64_t heard = heardIndex();
     releaseFinished();
     std::string name;
     const int fd = createRecordingFile(directory_, when, name);
@@ -35,7 +37,7 @@ bool MusicRecorder::start(std::time_t when)
     current_ = RecordingWriter::open(fd, name, options_);
     if (!current_)
         return false;
-    next_ = std::max<std::int64_t>(heardIndex(), taken_ - historyFrames);
+    next_ = std::max<std::int64_t>(heard, taken_ - historyFrames);
     lastName_ = name;
     std::fprintf(stderr, "Prismoth: recording the music to %s\n", name.c_str());
     return true;
