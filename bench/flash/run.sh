@@ -13,9 +13,9 @@ export FLASH_RESULTS
 FLASH_RESULTS=$(mktemp)
 export PRISMOTH_FLASH_WATCH=$build/tests/e2e/flash_watch PRISMOTH_MAKE_TRACK=$build/tests/e2e/make_track
 export PRISMOTH_PLAIN_WINDOW=$build/tests/e2e/plain_window
-# Listening to drums and the saver listening are checked here rather than in the tests:
-# the guard holds them near the limit, not reliably under it (see scene/FlashGuard.h).
-for check in tests/e2e/flash_music_test.sh bench/flash/listen_check.sh bench/flash/saver_check.sh; do
+# These are measured here rather than in the tests: the guard holds them near the limit,
+# not reliably under it (see scene/FlashGuard.h).
+for check in bench/flash/music_check.sh bench/flash/listen_check.sh bench/flash/saver_check.sh; do
     name=$(basename "$check" .sh)
     bash "$check" "$program" >"$FLASH_RESULTS.$name.log" 2>&1 ||
         echo "($name: $(grep -m1 FAIL "$FLASH_RESULTS.$name.log"))"
