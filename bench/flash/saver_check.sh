@@ -5,12 +5,7 @@ source "$(dirname "$0")/../../tests/e2e/flash_lib.sh"
 : "${PRISMOTH_MAKE_TRACK:?the make_track tool}"
 start_pulse
 "$PRISMOTH_MAKE_TRACK" --drums-only --seconds $((FLASH_SECONDS + 30)) "$WORK/drums.wav" || fail "no test track"
-# A door to the same server that the daemon's user can reach (see screensaver_listen_test).
-SAVER_EXTRA_DIR=$(mktemp -d)
-chmod 755 "$SAVER_EXTRA_DIR"
-pactl load-module module-native-protocol-unix auth-anonymous=1 socket="$SAVER_EXTRA_DIR/native" >/dev/null ||
-    fail "no socket for the daemon's user"
-SAVER_ENV="PULSE_SERVER=unix:$SAVER_EXTRA_DIR/native"
+open_saver_sound_door
 SAVER_ARGS=--listen
 source "$(dirname "$0")/../../tests/e2e/saver_lib.sh"
 wait_picture || fail "nothing drawn on the screen"

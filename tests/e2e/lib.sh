@@ -626,6 +626,17 @@ expect_no_stream() {
 }
 
 # Freezes the server as a hung process would, and lets it go on.
+# A second door to the private sound server that the screen-saver daemon's user can
+# reach, as a desktop session's own server would be; sets SAVER_ENV for saver_lib.sh,
+# which removes the door's folder when it stops the daemon.
+open_saver_sound_door() {
+    SAVER_EXTRA_DIR=$(mktemp -d)
+    chmod 755 "$SAVER_EXTRA_DIR"
+    pactl load-module module-native-protocol-unix auth-anonymous=1 socket="$SAVER_EXTRA_DIR/native" >/dev/null ||
+        fail "no socket for the daemon's user"
+    SAVER_ENV="PULSE_SERVER=unix:$SAVER_EXTRA_DIR/native"
+}
+
 freeze_pulse() { kill -STOP "$PULSE_PID" 2>/dev/null || true; }
 thaw_pulse() { kill -CONT "$PULSE_PID" 2>/dev/null || true; }
 

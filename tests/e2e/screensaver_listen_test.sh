@@ -5,13 +5,7 @@ source "$(dirname "$0")/lib.sh"
 : "${PRISMOTH_MAKE_TRACK:?the make_track tool}"
 start_pulse
 "$PRISMOTH_MAKE_TRACK" --seconds 60 "$WORK/track.wav" || fail "no test track"
-# A second door to the same server that the daemon's user can reach, as a desktop
-# session's own server would be.
-SAVER_EXTRA_DIR=$(mktemp -d)
-chmod 755 "$SAVER_EXTRA_DIR"
-pactl load-module module-native-protocol-unix auth-anonymous=1 socket="$SAVER_EXTRA_DIR/native" >/dev/null ||
-    fail "no socket for the daemon's user"
-SAVER_ENV="PULSE_SERVER=unix:$SAVER_EXTRA_DIR/native"
+open_saver_sound_door
 SAVER_ARGS=--listen
 source "$(dirname "$0")/saver_lib.sh"
 tr '\0' ' ' <"/proc/$SAVER_PID/cmdline" | grep -q -- ' --listen' || fail "Prismoth was not started with --listen"
