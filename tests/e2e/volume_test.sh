@@ -1,10 +1,13 @@
 # The music's volume as heard: the program starts at -12 dB (--volume), then + four
 # times brings it to 0 dB and - four times back, in turns, while the sink's monitor is
 # recorded. The music wanders in level from run to run, and over a few seconds within
-# one, so both volumes are heard in the same run, in short alternating stretches: each
-# change is judged against the stretches either side of it, and the mean over 40 changes
-# is 12 +- 2 dB (on a recording at one volume, the same judge wanders by 0.7 dB). A judge that trusted the recording's start to the tenth of a
-# second read a loud stroke across a change into a quiet stretch.
+# one, so both volumes are heard in the same run, in short alternating stretches. A
+# stretch's level is its floor, the quietest fifth of its 50 ms levels (a stroke more or
+# less moves its RMS by several dB), and the mean over 60 changes of the floor either
+# side must be 12 +- 2 dB. Runs measured 11.05 to 11.74 dB, and once 13.35, where the
+# RMS judge read 11.55 to 12.60 and 13.40; over 40 changes it read up to 14.3. A judge
+# that trusted the recording's start to the tenth of a second read a loud stroke across
+# a change into a quiet stretch.
 source "$(dirname "$0")/lib.sh"
 : "${PRISMOTH_ANALYSE_RECORDING:?the analyse_recording tool}"
 start_display
@@ -23,7 +26,7 @@ press_four() {
     for _ in 1 2 3 4; do xdotool key "$1"; done
 }
 sleep 2
-for _ in $(seq 20); do
+for _ in $(seq 30); do
     press_four plus
     sleep 1.5
     press_four minus
@@ -42,7 +45,7 @@ echo "0 dB stands $difference dB above -12 dB (mean over the changes)"
 awk -v d="$difference" 'BEGIN { exit !(d >= 10 && d <= 14) }' || fail "the volume changed the level by $difference dB, not 12"
 # A change must be heard within the lead and the recorder's slack, not a stretch late.
 awk -v d="$delay" 'BEGIN { exit !(d > -1.5 && d < 1.5) }' || fail "a change was heard $delay s after its keys"
-[ "$(grep -c 'music volume' "$WORK/prismoth.log")" -eq 160 ] || fail "not one line per volume key"
+[ "$(grep -c 'music volume' "$WORK/prismoth.log")" -eq 240 ] || fail "not one line per volume key"
 press Escape
 expect_exit_zero Escape
 echo "music volume: ok"

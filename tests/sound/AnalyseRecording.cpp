@@ -20,9 +20,9 @@
 // recording, as the keys were sent), down at the next, and so on. The moment a recording
 // begins is known only roughly, and a change is heard some lead after its keys, so the
 // steps are found in the recording itself: the one delay that best sets the 50 ms levels
-// apart into loud and quiet stretches. It prints that delay, each stretch's RMS level,
-// and the mean over the changes of how far the loud stretch either side stands above the
-// quiet one.
+// apart into loud and quiet stretches. It prints that delay, each stretch's RMS level and
+// floor (its quietest fifth of 50 ms levels), and the mean over the changes of how far
+// the loud stretch's floor either side stands above the quiet one's.
 // Usage: analyse_recording [--min-tones N] [--from-onset SECONDS] FILE
 //        | analyse_recording --dropouts FILE
 //        | analyse_recording --level FROM TO FILE
@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -211,6 +212,9 @@ int volumeSteps(const std::vector<char>& bytes, const std::vector<double>& times
         }
     }
     std::printf("heard %.2f s after the keys (from the recording's own start)\n", bestDelay);
+    // A stretch's level is the floor of its 50 ms levels, the fifth of them that is
+    // quietest: the drones' bed between strokes and plucks. A stroke more or less moves a
+    // stretch's RMS by several dB; the floor wanders about half as much.
     std::vector<double> levels;
     for (std::size_t k = 0; k < times.size(); ++k) {
         const double from = times[k] + bestDelay + 0.2;
@@ -220,9 +224,14 @@ int volumeSteps(const std::vector<char>& bytes, const std::vector<double>& times
             std::printf("FAIL: the recording ends before the stretch from %.2f s\n", times[k]);
             return 1;
         }
-        levels.push_back(levelDb(bytes, static_cast<std::size_t>(from * rate) * 2,
-                                 static_cast<std::size_t>(to * rate) * 2));
-        std::printf("stretch %s from %.2f s: %.2f dBFS\n", k % 2 ? "quiet" : "loud", times[k],
+        std::vector<double> inside(cells.begin() + static_cast<std::ptrdiff_t>(std::ceil(from / cell)),
+                                   cells.begin() + static_cast<std::ptrdiff_t>(std::floor(to / cell)));
+        auto quietest = inside.begin() + static_cast<std::ptrdiff_t>(inside.size() / 5);
+        std::nth_element(inside.begin(), quietest, inside.end());
+        levels.push_back(*quietest);
+        std::printf("stretch %s from %.2f s: %.2f dBFS RMS, floor %.2f dBFS\n", k % 2 ? "quiet" : "loud",
+                    times[k],
+                    levelDb(bytes, static_cast<std::size_t>(from * rate) * 2, static_cast<std::size_t>(to * rate) * 2),
                     levels.back());
     }
     // Each change against the stretches either side of it, averaged: over 40 s of
@@ -272,21 +281,15 @@ int main(int argc, char** argv)
             std::printf("FAIL: cannot read %s\n", argv[4]);
             return 2;
         }
-        const std::size_t samples = bytes.size() / 2;
+        // Seconds to samples of both channels; a TO past the end reads to the end.
         const auto from = static_cast<std::size_t>(std::max(0.0, std::atof(argv[2])) * 22050.0) * 2;
-        const auto to = std::min(samples, static_cast<std::size_t>(std::max(0.0, std::atof(argv[3])) * 22050.0) * 2);
+        const auto to = std::min(bytes.size() / 2,
+                                 static_cast<std::size_t>(std::max(0.0, std::atof(argv[3])) * 22050.0) * 2);
         if (to <= from) {
             std::printf("FAIL: the recording does not reach %s s\n", argv[3]);
             return 1;
         }
-        double sum = 0.0;
-        for (std::size_t i = from; i < to; ++i) {
-            const auto lo = static_cast<unsigned char>(bytes[2 * i]);
-            const auto hi = static_cast<unsigned char>(bytes[2 * i + 1]);
-            const double v = static_cast<std::int16_t>(lo | (hi << 8)) / 32768.0;
-            sum += v * v;
-        }
-        std::printf("%.2f\n", 10.0 * std::log10(std::max(sum / static_cast<double>(to - from), 1e-20)));
+        std::printf("%.2f\n", levelDb(bytes, from, to));
         return 0;
     }
     double window = 0.0;
