@@ -27,6 +27,8 @@ constexpr std::int64_t quickTickNs = 10 * ms;
 // While the music drains silently or the connection lingers: the drain's clock runs on
 // between turns, so a few turns a second keep the ring from filling.
 constexpr std::int64_t slowTickNs = 250 * ms;
+// While sound flows, how often the server's default output is asked for again.
+constexpr std::int64_t defaultRecheckNs = 1000 * ms;
 // The connection outlives a playback by this much, so a new window's music finds it.
 constexpr std::int64_t lingerNs = 5000 * ms;
 // How long a server may take to answer the question a stalled stream raises.
@@ -236,6 +238,13 @@ void SoundServer::tick()
 
     servicePlaybacks(now, ready, pending);
     serviceCaptures(now, ready);
+    // The word of a new default is now and then missed: on PipeWire a sink loaded and made
+    // the default at once was once never followed. While sound flows, the default is asked
+    // for again each second, so a missed word costs a second at most.
+    const bool flowing = std::any_of(playbacks_.begin(), playbacks_.end(), [](const auto& p) { return p->streaming(); }) ||
+                         std::any_of(captures_.begin(), captures_.end(), [](const auto& c) { return c->streaming(); });
+    if (ready && flowing && now - defaultAskedNs_ >= defaultRecheckNs)
+        requestServerInfo();
 
     std::lock_guard<std::mutex> lock(pendingMutex_);
     arm(pending_.empty() && pendingCaptures_.empty() ? wantedInterval() : quickTickNs);
@@ -348,6 +357,7 @@ void SoundServer::requestServerInfo()
 {
     if (!context_)
         return;
+    defaultAskedNs_ = steadyNowNs();
     pa_operation* op = pa_context_get_server_info(
         context_,
         [](pa_context*, const pa_server_info* info, void* self) {

@@ -94,6 +94,7 @@ private:
     std::int64_t unwantedSinceNs_ = 0;
     std::int64_t nextAttemptNs_ = 0;
     std::int64_t probeSentNs_ = 0;  // 0: no question out
+    std::int64_t defaultAskedNs_ = 0;  // when the server was last asked for its default
     bool probeAnswered_ = false;
     bool everPlayed_ = false;
     bool everReady_ = false;         // this connection was ready once

@@ -30,7 +30,7 @@ for plug in 1 2 3 4 5; do
         sink_properties=device.description=Headset) || fail "no second sink"
     pactl set-default-sink prismoth_headset
     ms_until "$(date +%s%N)" 100 0.05 listening_to prismoth_headset "$before" ||
-        fail "not listening to the headset ($plug)"
+        fail "not listening to the headset ($plug): the server's default is $(pactl get-default-sink), our captures are on source $(pactl list short source-outputs | awk '{print $2}' | tr '\n' ' ')of $(pactl list short sources | awk '{print $1 "=" $2}' | tr '\n' ' ')"
 
     before=$(said "$(description_of prismoth_null)")
     pactl unload-module "$headset"
