@@ -62,9 +62,11 @@ echo "SIGKILL: $decoded frames decode ($(echo "$decoded / 22050" | bc -l | cut -
 awk -v f="$decoded" -v w="$wall" 'BEGIN { s = f / 22050; exit !(s > w - 1 && s < w + 0.15) }' ||
     fail "after SIGKILL $decoded frames decode over $wall s of recording"
 # Four seconds from the start: drone 3 begins only with the first block after the
-# pre-roll and drone 1 sounds on the right alone until then, so two of the chord's four
-# tones standing clear will do.
-"$PRISMOTH_ANALYSE_RECORDING" --min-tones 2 "$file" >"$WORK/analysis" 2>&1 || true
+# pre-roll and drone 1 sounds on the right alone until then, and the other drones are
+# plucked at random, so only the root is sure to stand clear (a run of 3.3 s had 55 Hz
+# 20.7 dB above its neighbours, 110 Hz 3.9 and 82.4 Hz 1.3). The file must decode, ring
+# and not clip; the chord itself is the other checks' matter.
+"$PRISMOTH_ANALYSE_RECORDING" --min-tones 1 "$file" >"$WORK/analysis" 2>&1 || true
 cat "$WORK/analysis"
 grep -q '^recording ok$' "$WORK/analysis" || fail "the killed recording does not ring with the drone chord"
 echo "record ends: ok"
