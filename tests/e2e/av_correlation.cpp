@@ -59,7 +59,8 @@ std::vector<double> autocorrelation(const std::vector<double>& v, std::size_t ma
 
 }  // namespace
 
-Peak crossCorrelate(const std::vector<double>& a, const std::vector<double>& b, int maxLag)
+std::vector<double> correlationCurve(const std::vector<double>& a, const std::vector<double>& b,
+                                     int maxLag)
 {
     const auto n = static_cast<long>(std::min(a.size(), b.size()));
     std::vector<double> r;
@@ -72,33 +73,61 @@ Peak crossCorrelate(const std::vector<double>& a, const std::vector<double>& b, 
         }
         r.push_back(aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0);
     }
-    Peak peak;
-    if (r.empty())
-        return peak;
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < r.size(); ++i)
-        if (std::abs(r[i]) > std::abs(r[best]))
-            best = i;
-    peak.r = r[best];
-    peak.lag = static_cast<double>(best) - maxLag;
-    // A parabola through the peak and its neighbours places it between grid steps.
-    if (best > 0 && best + 1 < r.size()) {
-        const double l = std::abs(r[best - 1]), c = std::abs(r[best]), h = std::abs(r[best + 1]);
-        const double d = l - 2 * c + h;
-        if (d < 0)
-            peak.lag += 0.5 * (l - h) / d;
-    }
-    std::vector<double> magnitudes(r.size());
-    std::transform(r.begin(), r.end(), magnitudes.begin(), [](double x) { return std::abs(x); });
-    std::nth_element(magnitudes.begin(), magnitudes.begin() + magnitudes.size() / 2, magnitudes.end());
-    const double median = magnitudes[magnitudes.size() / 2];
-    peak.contrast = median > 0 ? std::abs(peak.r) / median : 0.0;
+    return r;
+}
+
+double chanceSpread(const std::vector<double>& a, const std::vector<double>& b)
+{
     const std::size_t reach = 300;
     const std::vector<double> ra = autocorrelation(a, reach), rb = autocorrelation(b, reach);
     double sum = ra[0] * rb[0];
     for (std::size_t k = 1; k <= reach; ++k)
         sum += 2 * ra[k] * rb[k];
-    peak.chance = std::sqrt(std::max(0.0, sum) / static_cast<double>(n));
+    const auto n = std::min(a.size(), b.size());
+    return n ? std::sqrt(std::max(0.0, sum) / static_cast<double>(n)) : 0.0;
+}
+
+double peakIndex(const std::vector<double>& v)
+{
+    if (v.empty())
+        return -1;
+    const auto best = static_cast<std::size_t>(std::max_element(v.begin(), v.end()) - v.begin());
+    double index = static_cast<double>(best);
+    if (best > 0 && best + 1 < v.size()) {
+        const double l = v[best - 1], c = v[best], h = v[best + 1];
+        const double d = l - 2 * c + h;
+        if (d < 0)
+            index += 0.5 * (l - h) / d;
+    }
+    return index;
+}
+
+double contrastAt(const std::vector<double>& r, std::size_t index)
+{
+    if (index >= r.size())
+        return 0.0;
+    std::vector<double> magnitudes(r.size());
+    std::transform(r.begin(), r.end(), magnitudes.begin(), [](double x) { return std::abs(x); });
+    std::nth_element(magnitudes.begin(), magnitudes.begin() + magnitudes.size() / 2, magnitudes.end());
+    const double median = magnitudes[magnitudes.size() / 2];
+    return median > 0 ? std::abs(r[index]) / median : 0.0;
+}
+
+Peak crossCorrelate(const std::vector<double>& a, const std::vector<double>& b, int maxLag)
+{
+    const std::vector<double> r = correlationCurve(a, b, maxLag);
+    Peak peak;
+    if (r.empty())
+        return peak;
+    std::vector<double> magnitudes(r.size());
+    std::transform(r.begin(), r.end(), magnitudes.begin(), [](double x) { return std::abs(x); });
+    const double index = peakIndex(magnitudes);
+    const auto best =
+        static_cast<std::size_t>(std::max_element(magnitudes.begin(), magnitudes.end()) - magnitudes.begin());
+    peak.r = r[best];
+    peak.lag = index - maxLag;
+    peak.contrast = contrastAt(r, best);
+    peak.chance = chanceSpread(a, b);
     return peak;
 }
 

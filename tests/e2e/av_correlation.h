@@ -28,4 +28,16 @@ struct Peak {
 // autocorrelations (Bartlett's formula, out to 3 s).
 Peak crossCorrelate(const std::vector<double>& a, const std::vector<double>& b, int maxLag);
 
+// The pieces of crossCorrelate: r at each lag -maxLag..maxLag, and the chance spread.
+std::vector<double> correlationCurve(const std::vector<double>& a, const std::vector<double>& b,
+                                     int maxLag);
+double chanceSpread(const std::vector<double>& a, const std::vector<double>& b);
+
+// The index of the largest value, refined between steps by a parabola through it and its
+// neighbours; -1 when empty.
+double peakIndex(const std::vector<double>& v);
+
+// |r| at `index` over the median |r| of the curve.
+double contrastAt(const std::vector<double>& r, std::size_t index);
+
 }  // namespace av

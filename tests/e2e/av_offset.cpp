@@ -14,6 +14,7 @@
 // graph run short cycles that a loaded machine misses, losing samples of the recording.
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -179,10 +180,13 @@ int main(int argc, char** argv)
         level = std::max(level, l);
     std::printf("sound_peak %.3f\n", level);
 
-    // Each feature follows other voices (size, tint, glow); the one that stands out most
-    // above chance carries the figure.
-    av::Peak best;
-    int bestFeature = -1;
+    // Each feature follows other voices (size, tint, glow), so each alone may peak by
+    // chance somewhere else; the lag is where they stand out above chance together (the
+    // sum of their squared significances), and the feature that stands out most there
+    // carries the figures.
+    std::vector<std::vector<double>> curves;
+    std::vector<double> chances;
+    std::vector<double> joint(2 * maxLagSteps + 1, 0.0);
     for (int k = 0; k < ScreenPatch::featureCount; ++k) {
         std::vector<double> values;
         for (const auto& f : grabs)
@@ -192,7 +196,23 @@ int main(int argc, char** argv)
         const av::Peak p = av::crossCorrelate(seen, heard, maxLagSteps);
         std::printf("feature %-5s lead_ms %+7.1f r %+.3f contrast %.1f chance_r %.3f\n",
                     ScreenPatch::name(k), p.lag * step * 1000, p.r, p.contrast, p.chance);
-        if (bestFeature < 0 || significance(p) > significance(best)) {
+        curves.push_back(av::correlationCurve(seen, heard, maxLagSteps));
+        chances.push_back(p.chance);
+        if (p.chance > 0)
+            for (std::size_t i = 0; i < joint.size(); ++i)
+                joint[i] += curves.back()[i] * curves.back()[i] / (p.chance * p.chance);
+    }
+    const double jointIndex = av::peakIndex(joint);
+    const auto at = static_cast<std::size_t>(std::max_element(joint.begin(), joint.end()) - joint.begin());
+    av::Peak best;
+    int bestFeature = 0;
+    for (int k = 0; k < ScreenPatch::featureCount; ++k) {
+        av::Peak p;
+        p.r = curves[k][at];
+        p.chance = chances[k];
+        p.lag = jointIndex - maxLagSteps;
+        p.contrast = av::contrastAt(curves[k], at);
+        if (k == 0 || significance(p) > significance(best)) {
             best = p;
             bestFeature = k;
         }
