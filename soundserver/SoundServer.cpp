@@ -168,10 +168,15 @@ void SoundServer::arm(std::int64_t intervalNs)
     timerfd_settime(timerFd_, 0, &spec, nullptr);
 }
 
+bool SoundServer::streaming() const
+{
+    return std::any_of(playbacks_.begin(), playbacks_.end(), [](const auto& p) { return p->streaming(); }) ||
+           std::any_of(captures_.begin(), captures_.end(), [](const auto& c) { return c->streaming(); });
+}
+
 std::int64_t SoundServer::wantedInterval() const
 {
-    const bool watching = std::any_of(playbacks_.begin(), playbacks_.end(), [](const auto& p) { return p->streaming(); }) ||
-                          std::any_of(captures_.begin(), captures_.end(), [](const auto& c) { return c->streaming(); });
+    const bool watching = streaming();
     const bool connecting = context_ && pa_context_get_state(context_) != PA_CONTEXT_READY;
     const bool wantsServer =
         std::any_of(playbacks_.begin(), playbacks_.end(), [](const auto& p) { return p->wantsServer(); }) ||
@@ -241,9 +246,7 @@ void SoundServer::tick()
     // The word of a new default is now and then missed: on PipeWire a sink loaded and made
     // the default at once was once never followed. While sound flows, the default is asked
     // for again each second, so a missed word costs a second at most.
-    const bool flowing = std::any_of(playbacks_.begin(), playbacks_.end(), [](const auto& p) { return p->streaming(); }) ||
-                         std::any_of(captures_.begin(), captures_.end(), [](const auto& c) { return c->streaming(); });
-    if (ready && flowing && now - defaultAskedNs_ >= defaultRecheckNs)
+    if (ready && streaming() && now - defaultAskedNs_ >= defaultRecheckNs)
         requestServerInfo();
 
     std::lock_guard<std::mutex> lock(pendingMutex_);

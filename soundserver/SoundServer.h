@@ -58,6 +58,7 @@ private:
     void tick();
     // The tick's pace from now: `intervalNs`, 0 for none. Holds pendingMutex_.
     void arm(std::int64_t intervalNs);
+    bool streaming() const;  // any playback or capture has a live stream
     std::int64_t wantedInterval() const;
     void connect(std::int64_t now);
     void lose(std::int64_t now, const std::string& reason);
