@@ -94,10 +94,13 @@ TEST(SilentPacedOutput, HoldsThePreRollThenReleasesABlockPerBlockTime)
     play(output, 1024);
     for (int i = 0; i < 3; ++i)
         play(output, output.blocksDue(8) * 1024);
-    // Only lower bounds: sleeping never ends early, however busy the machine.
+    // Only lower bounds: sleeping never ends early, however busy the machine. The next
+    // three blocks fall due a block apart from when the first fell due, not from when its
+    // wait woke, which a busy machine makes late.
     const double lead = outputLeadBlocks * 1024 / 22050.0;
-    EXPECT_GE(waitedForPreRoll, 1.0 - lead + 1024 / 22050.0 - 0.002);
-    EXPECT_GE(secondsSince(start), waitedForPreRoll + 3 * 1024 / 22050.0 - 0.002);
+    const double firstDue = 1.0 - lead + 1024 / 22050.0;
+    EXPECT_GE(waitedForPreRoll, firstDue - 0.002);
+    EXPECT_GE(secondsSince(start), firstDue + 3 * 1024 / 22050.0 - 0.002);
 }
 
 TEST(SilentPacedOutput, AfterAPauseRefillsWithoutMakingUpTheLostTime)
