@@ -9,6 +9,10 @@
 // or set-up error.
 // Usage: av_offset [--seconds S] [--window ID] [--rect X,Y,W,H] [--min-contrast C]
 //                  [--min-significance Z] [--source MONITOR] [--fragment-ms N]
+//                  [--search-ms N]
+// --search-ms looks for the peak only within N ms either side of zero (the contrast
+// still weighs it against all 1.5 s): a check that knows where a following picture can
+// be is not fooled by a chance peak a second away.
 // The monitor is read in fragments of 10 ms unless told: on pipewire-pulse a fragment
 // becomes the graph's quantum, and one under 21.3 ms (1024 frames at 48 kHz) makes the
 // graph run short cycles that a loaded machine misses, losing samples of the recording.
@@ -43,6 +47,7 @@ struct Options {
     double minSignificance = 4;
     std::string source = "@DEFAULT_MONITOR@";
     int fragmentMs = 10;
+    int searchMs = 1500;
 };
 
 bool parse(int argc, char** argv, Options& o)
@@ -65,11 +70,14 @@ bool parse(int argc, char** argv, Options& o)
             o.source = argv[++i];
         } else if (!std::strcmp(argv[i], "--fragment-ms") && more) {
             o.fragmentMs = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--search-ms") && more) {
+            o.searchMs = std::atoi(argv[++i]);
         } else {
             return false;
         }
     }
-    return o.seconds >= 4 && o.fragmentMs >= 1 && o.fragmentMs <= 100;
+    return o.seconds >= 4 && o.fragmentMs >= 1 && o.fragmentMs <= 100 && o.searchMs >= 10 &&
+           o.searchMs <= 1500;
 }
 
 int xErrors = 0;
@@ -97,6 +105,12 @@ double significance(const av::Peak& p)
     return p.chance > 0 ? std::abs(p.r) / p.chance : 0.0;
 }
 
+// The refined index of the largest of v[from..to].
+double peakWithin(const std::vector<double>& v, std::size_t from, std::size_t to)
+{
+    return from + av::peakIndex(std::vector<double>(v.begin() + from, v.begin() + to + 1));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -105,7 +119,7 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: av_offset [--seconds S>=4] [--window ID] [--rect X,Y,W,H] "
                              "[--min-contrast C] [--min-significance Z] [--source MONITOR] "
-                             "[--fragment-ms 1-100]\n");
+                             "[--fragment-ms 1-100] [--search-ms 10-1500]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -183,7 +197,9 @@ int main(int argc, char** argv)
     // Each feature follows other voices (size, tint, glow), so each alone may peak by
     // chance somewhere else; the lag is where they stand out above chance together (the
     // sum of their squared significances), and the feature that stands out most there
-    // carries the figures.
+    // carries the figures. Peaks are looked for within the search window only.
+    const int search = std::min(maxLagSteps, static_cast<int>(std::lround(options.searchMs / 1000.0 / step)));
+    const std::size_t from = maxLagSteps - search, to = maxLagSteps + search;
     std::vector<std::vector<double>> curves;
     std::vector<double> chances;
     std::vector<double> joint(2 * maxLagSteps + 1, 0.0);
@@ -193,17 +209,24 @@ int main(int argc, char** argv)
             values.push_back(f[k]);
         std::vector<double> seen = av::onGrid(grabTimes, values, start, step, n);
         av::removeMovingAverage(seen, detrendPoints);
-        const av::Peak p = av::crossCorrelate(seen, heard, maxLagSteps);
+        const std::vector<double> curve = av::correlationCurve(seen, heard, maxLagSteps);
+        const double chance = av::chanceSpread(seen, heard);
+        std::vector<double> magnitudes(curve.size());
+        std::transform(curve.begin(), curve.end(), magnitudes.begin(), [](double r) { return std::abs(r); });
+        const double index = peakWithin(magnitudes, from, to);
+        const auto at = static_cast<std::size_t>(
+            std::max_element(magnitudes.begin() + from, magnitudes.begin() + to + 1) - magnitudes.begin());
         std::printf("feature %-5s lead_ms %+7.1f r %+.3f contrast %.1f chance_r %.3f\n",
-                    ScreenPatch::name(k), p.lag * step * 1000, p.r, p.contrast, p.chance);
-        curves.push_back(av::correlationCurve(seen, heard, maxLagSteps));
-        chances.push_back(p.chance);
-        if (p.chance > 0)
+                    ScreenPatch::name(k), (index - maxLagSteps) * step * 1000, curve[at],
+                    av::contrastAt(curve, at), chance);
+        if (chance > 0)
             for (std::size_t i = 0; i < joint.size(); ++i)
-                joint[i] += curves.back()[i] * curves.back()[i] / (p.chance * p.chance);
+                joint[i] += curve[i] * curve[i] / (chance * chance);
+        curves.push_back(curve);
+        chances.push_back(chance);
     }
-    const double jointIndex = av::peakIndex(joint);
-    const auto at = static_cast<std::size_t>(std::max_element(joint.begin(), joint.end()) - joint.begin());
+    const double jointIndex = peakWithin(joint, from, to);
+    const auto at = static_cast<std::size_t>(std::max_element(joint.begin() + from, joint.begin() + to + 1) - joint.begin());
     av::Peak best;
     int bestFeature = 0;
     for (int k = 0; k < ScreenPatch::featureCount; ++k) {

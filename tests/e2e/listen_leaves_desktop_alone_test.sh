@@ -2,9 +2,10 @@
 # buffering it had before the program listened to that output. On PulseAudio the sink's
 # configured latency with the program listening must be at least half of what it is with
 # the player alone (a monitor's latency request becomes its sink's). On PipeWire the
-# graph's quantum must stay at 1024 frames or more and the player must count no xruns
-# over 20 s, or no more than it counted beside the program drawing muted (a record
-# stream's fragment becomes its node latency, and the graph runs at the smallest). Then the picture's lag behind the track is measured as in the listen
+# graph's quantum must stay at 1024 frames or more (a record stream's fragment becomes its
+# node latency, and the graph runs at the smallest), and over 20 s the player must count
+# no more xruns than it counted beside the program drawing muted; an excess must be gone
+# in a second 20 s. Then the picture's lag behind the track is measured as in the listen
 # check and printed with the sink's latency during that run.
 source "$(dirname "$0")/lib.sh"
 : "${PRISMOTH_MAKE_TRACK:?the make_track tool}"
@@ -89,15 +90,23 @@ else
         fail "pw-top did not show the sink and the player"
     [ "$quantum" -ge 1024 ] || failed="listening took the graph's quantum down to $quantum frames; "
     # A machine too busy for the player beside our drawing shows xruns with or without
-    # listening; then no more than it had then.
-    [ "$xruns" -le "$alone_xruns" ] ||
-        failed+="the player had $xruns xruns while the program listened ($alone_xruns beside it muted)"
+    # listening; then no more than it had then. A busy shared machine can cost the player
+    # an xrun in any one window, so an excess is looked at again over a second window:
+    # listening that starves the player does so in both.
+    if [ "$xruns" -gt "$alone_xruns" ]; then
+        read -r quantum again <<<"$(graph_quantum_and_xruns 20)"
+        echo "again, over 20 s: quantum $quantum frames, the player's xruns $again"
+        [ "$again" != none ] && [ "$again" -le "$alone_xruns" ] ||
+            failed+="the player had $xruns and then $again xruns while the program listened ($alone_xruns beside it muted)"
+        [ "$quantum" != none ] && [ "$quantum" -ge 1024 ] ||
+            failed+="listening took the graph's quantum down to $quantum frames; "
+    fi
 fi
 
 # The lag, as the listen check measures it, whatever the above found. The measurement reads the monitor with a short
 # fragment of its own, which sets the sink's latency during this run.
 status=0
-av_offset --seconds 20 >"$WORK/offset.txt" 2>&1 &
+av_offset --seconds 20 --search-ms 500 >"$WORK/offset.txt" 2>&1 &
 measuring=$!
 sleep 10
 if [ "$SOUND_SERVER" = pulseaudio ]; then

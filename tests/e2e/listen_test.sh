@@ -7,7 +7,10 @@
 # analysis's own share is held by its unit tests; this bound, with room for a busy
 # machine, catches a picture that falls clearly further behind. PipeWire hands the capture
 # over in 25 ms fragments, the least that leaves the desktop's quantum alone, and a
-# quantum later: about 30 ms more there.
+# quantum later: about 30 ms more there. The flash guard holds back some of the track's
+# hits, so the picture follows it more loosely than our own music: a minute of it, and the
+# lag looked for within half a second, keep a chance peak a second away from passing for
+# the lag or a weak run from failing.
 source "$(dirname "$0")/lib.sh"
 : "${PRISMOTH_AV_OFFSET:?the av_offset tool}"
 : "${PRISMOTH_MAKE_TRACK:?the make_track tool}"
@@ -15,7 +18,7 @@ MAX_LAG_MS=100
 [ "$SOUND_SERVER" = pipewire ] && MAX_LAG_MS=130
 start_display
 start_pulse
-"$PRISMOTH_MAKE_TRACK" --seconds 60 "$WORK/track.wav" || fail "no test track"
+"$PRISMOTH_MAKE_TRACK" --seconds 90 "$WORK/track.wav" || fail "no test track"
 start_prismoth --listen
 wait_output 'listening to' 50 || fail "no word of what is listened to"
 [ "$(own_streams)" = 0 ] || fail "our own music plays while listening"
@@ -23,7 +26,7 @@ wait_output 'listening to' 50 || fail "no word of what is listened to"
 play_track "$WORK/track.wav"
 sleep 2
 status=0
-av_offset --seconds 30 >"$WORK/offset.txt" 2>&1 || status=$?
+av_offset --seconds 60 --search-ms 500 >"$WORK/offset.txt" 2>&1 || status=$?
 cat "$WORK/offset.txt"
 lead=$(awk '/^picture_lead_ms/ {print $2 + 0}' "$WORK/offset.txt")
 [ -n "$lead" ] && [ "$status" -le 1 ] || fail "no measurement"
