@@ -37,6 +37,7 @@ void startScene(Kaleidoscope& scene)
 void renderFrame(GLWindow& window)
 {
     window.scene->draw(Kaleidoscope::allowMirrors);
+    window.scene->guardFrame();
     if (showStatistics)
         drawStatistics();
     // The frame is complete here, before the swap leaves the back buffer undefined.

@@ -53,17 +53,64 @@ void FlashGuard::follow(const std::array<double, driveCount>& x, unsigned turned
     }
 }
 
+void FlashGuard::reseat(const std::array<double, driveCount>& x)
+{
+    for (int k = 0; k < driveCount; ++k)
+        state_[k] = State{x[k], 0};
+}
+
+void FlashGuard::shown(const std::uint8_t* rgb, int width, int height, double seconds)
+{
+    if (!screen_ || width != screenWidth_ || height != screenHeight_) {
+        screen_ = std::make_unique<FlashAnalyser>(width, height);
+        screenWidth_ = width;
+        screenHeight_ = height;
+    }
+    screen_->add(rgb, seconds);
+    screen_->forgetBefore(seconds - 1.0);
+    const int recent = screen_->transitionsSince(seconds - 1.0);
+    if (recent >= heldAt) {
+        // A screen that still turns while held answers the meters more strongly than
+        // thought: each transition halves the swing again.
+        if (!held_)
+            share_ = heldShare;
+        else if (screen_->turnedNow())
+            share_ *= 0.5;
+        held_ = true;
+    } else if (recent <= 1) {
+        held_ = false;
+        share_ = 1.0;
+    }
+}
+
 const LevelMeters* FlashGuard::apply(const LevelMeters* in, double seconds)
 {
-    const LevelMeters reading = in ? *in : LevelMeters{};
-    const std::array<double, driveCount> x = drives(reading);
+    const LevelMeters heard = in ? *in : LevelMeters{};
+    const double elapsed = std::max(0.0, seconds - lastSeconds_);
+    lastSeconds_ = seconds;
+    ++frames_;
     if (!started_) {
         started_ = true;
-        out_ = reading;
-        for (int k = 0; k < driveCount; ++k)
-            state_[k].extreme = x[k];
+        out_ = mean_ = heard;
+        reseat(drives(heard));
         return &out_;
     }
+    const double toMean = 1.0 - std::exp(-elapsed / meanSeconds);
+    for (int k = 0; k < LevelMeters::count; ++k)
+        mean_[k] += toMean * (heard[k] - mean_[k]);
+    // The swing from the mean narrows at once when the screen is held, and widens again
+    // gradually after, so the return is no flash of its own.
+    const double pace = share_ < swing_ ? narrowSeconds : widenSeconds;
+    swing_ += (1.0 - std::exp(-elapsed / pace)) * (share_ - swing_);
+    if (!held_ && swing_ > 0.995)
+        swing_ = 1.0;
+    LevelMeters reading = heard;
+    if (swing_ < 1.0) {
+        ++heldFrames_;
+        for (int k = 0; k < LevelMeters::count; ++k)
+            reading[k] = mean_[k] + swing_ * (heard[k] - mean_[k]);
+    }
+    const std::array<double, driveCount> x = drives(reading);
     const unsigned turned = turning(x);
     if (!turned) {
         out_ = reading;

@@ -163,6 +163,12 @@ void Kaleidoscope::update()
     swarm->update();
 }
 
+void Kaleidoscope::guardFrame()
+{
+    if (probe_.readQueued(0, 0, width, height, now))
+        flashGuard_.shown(probe_.rgb(), probe_.width(), probe_.height(), probe_.stamp());
+}
+
 void Kaleidoscope::draw(int flags)
 {
     mirrorsThisFrame = (flags & allowMirrors) && swarm->allowsMirrors() && !mirrorsOff;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "scene/FlashGuard.h"
+#include "scene/FrameProbe.h"
 #include "scene/SceneState.h"
 #include "listen/ListenMeters.h"
 #include "soundserver/SilentPacedOutput.h"
@@ -59,6 +60,10 @@ public:
     void saveSnapshot();
     // Writes the asked-for snapshot from the back buffer; call before the buffer swap.
     void writePendingSnapshot();
+    // Shows the flash guard the picture in the back buffer; call once a frame, after
+    // draw() and before anything is drawn over the picture.
+    void guardFrame();
+    const FlashGuard& flashGuard() const { return flashGuard_; }
     void startClock();
     void updateClock();
 
@@ -84,5 +89,6 @@ private:
     std::unique_ptr<SilentPacedOutput> listenClock_;
     // Between the meters and the swarm, in every mode.
     FlashGuard flashGuard_;
+    FrameProbe probe_;
     void drawContent(int pass);
 };

@@ -1,11 +1,11 @@
 # Run by bench/flash/run.sh. Our own music: the whole screen, grabbed about 30 times a
-# second, should show at most three flashes in any second, at one pass and at ten. Most
-# runs count 0-3 at one pass, but under a full test run it has counted 5 and 6 in a
-# second, so it is measured here until the guard holds it.
+# second, should show at most three flashes in any second, at one pass and at ten
+# (MUSIC_PASSES, if set, names other pass counts). Judged by the meters alone, one pass
+# counted 3 to 5.
 source "$(dirname "$0")/../../tests/e2e/lib.sh"
 source "$(dirname "$0")/../../tests/e2e/flash_lib.sh"
 start_pulse
-for passes in 1 10; do
+for passes in ${MUSIC_PASSES:-1 10}; do
     start_display
     start_prismoth --passes "$passes"
     wait_playing || fail "the program plays no sound"

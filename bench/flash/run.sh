@@ -13,8 +13,9 @@ export FLASH_RESULTS
 FLASH_RESULTS=$(mktemp)
 export PRISMOTH_FLASH_WATCH=$build/tests/e2e/flash_watch PRISMOTH_MAKE_TRACK=$build/tests/e2e/make_track
 export PRISMOTH_PLAIN_WINDOW=$build/tests/e2e/plain_window
-# These are measured here rather than in the tests: the guard holds them near the limit,
-# not reliably under it (see scene/FlashGuard.h).
+# These are measured here rather than in the tests: a screen grab's count of the worst
+# second in 30 s swings with the machine's load, and the tests' runs share the machine.
+# The guard's own tests hold a flashing screen to the limit (tests/scene/FlashGuardTest.cpp).
 for check in bench/flash/music_check.sh bench/flash/listen_check.sh bench/flash/saver_check.sh; do
     name=$(basename "$check" .sh)
     bash "$check" "$program" >"$FLASH_RESULTS.$name.log" 2>&1 ||

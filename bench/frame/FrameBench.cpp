@@ -5,7 +5,8 @@
 // does not pace the loop.
 // With --underruns SECONDS [PASSES REFLECTIONS] it instead plays one setting (the
 // heaviest unless given) for that long through the real sound device output, paced by
-// it as the program is, and prints the frame intervals and the output's underrun count.
+// it as the program is, and prints the frame intervals, the output's underrun count and
+// the frames whose meters the flash guard held.
 // Every run spawns the swarm from the same seed and lets it gather in the wedge for a
 // few seconds first, so that two runs, or two builds, draw comparable pictures.
 // With --dump FILE PASSES REFLECTIONS it draws one frame at a scripted time with fixed
@@ -207,6 +208,7 @@ int underrunRun(GLWindow& window, double seconds, int passes, int reflections)
     scene.passes = passes;
     holdReflections(scene, reflections);
     const std::uint64_t before = device->underruns();
+    const long heldBefore = scene.flashGuard().heldFrames(), framesBefore = scene.flashGuard().frames();
     std::vector<double> ms;
     const Clock::time_point start = Clock::now();
     while (msSince(start) < seconds * 1000.0)
@@ -225,6 +227,11 @@ int underrunRun(GLWindow& window, double seconds, int passes, int reflections)
                 static_cast<unsigned long long>(underruns),
                 static_cast<unsigned long long>(device->underruns()),
                 static_cast<unsigned long long>(device->overflows()), device->playing() ? 1 : 0);
+    // Our music against the flash guard: the frames whose meters it held.
+    const long held = scene.flashGuard().heldFrames() - heldBefore;
+    const long guarded = scene.flashGuard().frames() - framesBefore;
+    std::printf("flash guard: meters held on %ld of %ld frames (%.1f %%)\n", held, guarded,
+                guarded ? 100.0 * held / guarded : 0.0);
     return device->playing() ? 0 : 1;
 }
 

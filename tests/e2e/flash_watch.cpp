@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/flash/FlashAnalyser.h"
+#include "scene/FlashAnalyser.h"
 
 namespace {
 

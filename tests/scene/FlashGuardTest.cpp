@@ -1,14 +1,17 @@
 // The flash guard on made-up meter series at 60 frames a second: slow music and small
 // quick wiggles pass untouched; hits and drone swings that turn a drive more often than that
-// are held to the guard's turns in any second, yet still reach the drawing.
+// are held to the guard's turns in any second, yet still reach the drawing. And shown a
+// screen that flashes where the meters alone see no turn, it holds the picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "scene/FlashAnalyser.h"
 #include "scene/FlashGuard.h"
 
 namespace {
@@ -115,6 +118,69 @@ INSTANTIATE_TEST_SUITE_P(
              },
              false}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// The guard shown the frames of a screen that answers the meters far more strongly than
+// the median sprite does (as many passes and mirrors can): small hits eight times a second
+// that turn no drive, each lighting a patch of the screen from black to near white.
+struct ScreenCase {
+    std::string name;
+    int x, y, w, h;  // the patch that answers, in cells of a 96 x 54 grid
+    bool held;       // whether it is large enough to flash by the rule
+};
+
+class FlashGuardScreenTest : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(FlashGuardScreenTest, HoldsAFlashingScreenYetFollows)
+{
+    const ScreenCase& c = GetParam();
+    constexpr int w = 96, h = 54;
+    constexpr double blockFps = 22050.0 / 1024.0;
+    auto reading = [](double t) { return hitsEvery(t, 0.125, LevelMeters::tabla, 0.03); };
+    FlashGuard guard, meterJudgeOnly;
+    FlashAnalyser judge(w, h);
+    std::vector<std::uint8_t> frame(w * h * 3);
+    bool everHeld = false;
+    double inLow = 1, inHigh = 0, outLow = 1, outHigh = 0;
+    const int frames = static_cast<int>(10 * blockFps);
+    for (int i = 0; i < frames; ++i) {
+        const double t = i / blockFps;
+        const LevelMeters in = reading(t);
+        // The meters alone would pass these hits untouched.
+        ASSERT_EQ((*meterJudgeOnly.apply(&in, t))[LevelMeters::tabla], in[LevelMeters::tabla]) << "frame " << i;
+        const double out = (*guard.apply(&in, t))[LevelMeters::tabla];
+        if (!c.held) {
+            ASSERT_EQ(out, in[LevelMeters::tabla]) << "frame " << i;
+        }
+        if (t >= 5.0) {
+            inLow = std::min(inLow, in[LevelMeters::tabla]);
+            inHigh = std::max(inHigh, in[LevelMeters::tabla]);
+            outLow = std::min(outLow, out);
+            outHigh = std::max(outHigh, out);
+        }
+        const auto grey = static_cast<std::uint8_t>(std::lround(255 * std::clamp(30 * out, 0.0, 0.9)));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+                std::fill_n(&frame[3 * (y * w + x)], 3, inside ? grey : 0);
+            }
+        guard.shown(frame.data(), w, h, t);
+        judge.add(frame.data(), t);
+        everHeld = everHeld || guard.held();
+    }
+    EXPECT_EQ(everHeld, c.held);
+    EXPECT_LE(judge.report().worstGeneral, 3);
+    // Not frozen, nor dimmed for good: over the last 5 s the meters still swing.
+    EXPECT_GE(outHigh - outLow, 0.5 * (inHigh - inLow));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, FlashGuardScreenTest,
+    ::testing::Values(ScreenCase{"WholeScreen", 0, 0, 96, 54, true},
+                      // 15 % of the width: under a field's height it is nearly half its width.
+                      ScreenCase{"NarrowStrip", 40, 0, 14, 54, true},
+                      // 100 cells: under a quarter of a field's 768, wherever it stands.
+                      ScreenCase{"SmallPatch", 40, 20, 10, 10, false}),
+    [](const ::testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
 
 TEST(FlashGuard, SilenceBeforeTheMusicIsAReadingOfZero)
 {

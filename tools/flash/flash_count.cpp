@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tools/flash/FlashAnalyser.h"
+#include "scene/FlashAnalyser.h"
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,5 @@
 // See FlashAnalyser.h.
-#include "tools/flash/FlashAnalyser.h"
+#include "scene/FlashAnalyser.h"
 
 #include <algorithm>
 #include <array>
@@ -96,6 +96,7 @@ int FlashAnalyser::track(Tracker& t, float value, float step, float darker, int 
 
 void FlashAnalyser::add(const std::uint8_t* rgb, double seconds)
 {
+    turnedNow_ = false;
     const auto& lin = linearTable();
     const std::size_t n = luminance_.size();
     bool anyGeneral = false, anyRed = false;
@@ -124,6 +125,10 @@ void FlashAnalyser::add(const std::uint8_t* rgb, double seconds)
             redState_[i] = saturated;  // the extreme is this state now
     }
     frameTimes_.push_back(seconds);
+    while (frameTimes_.size() > 2 && seconds - frameTimes_[1] > concurrent) {
+        frameTimes_.pop_front();
+        ++firstFrame_;
+    }
     if (anyGeneral)
         judgeFields(0);
     if (anyRed)
@@ -136,7 +141,7 @@ void FlashAnalyser::judgeFields(int kind)
     const std::vector<Tracker>& trackers = kind == 0 ? luminance_ : red_;
     // The earliest frame whose transitions are concurrent with this one's.
     int first = frame_;
-    while (first > 0 && frameTimes_.back() - frameTimes_[first - 1] <= concurrent)
+    while (first > firstFrame_ && frameTimes_.back() - frameTimes_[first - 1 - firstFrame_] <= concurrent)
         --first;
     for (Field& f : fields_) {
         const int after = std::max(f.since[kind], first - 1);
@@ -161,23 +166,28 @@ void FlashAnalyser::judgeFields(int kind)
             f.dir[kind] = static_cast<std::int8_t>(dir);
             f.since[kind] = frame_;
             f.times[kind].push_back(frameTimes_.back());
+            turnedNow_ = true;
         }
     }
 }
 
+int FlashAnalyser::flashesFrom(const std::vector<double>& t, std::size_t i)
+{
+    const auto end = std::lower_bound(t.begin() + static_cast<std::ptrdiff_t>(i), t.end(), t[i] + 1.0);
+    return static_cast<int>(end - t.begin() - static_cast<std::ptrdiff_t>(i)) / 2;
+}
+
 FlashAnalyser::Report FlashAnalyser::report() const
 {
-    Report r;
+    Report r = forgotten_;
     r.frames = frame_;
     for (const Field& f : fields_) {
         for (int kind = 0; kind < 2; ++kind) {
+            int& worst = kind == 0 ? r.worstGeneral : r.worstRed;
+            double& at = kind == 0 ? r.worstGeneralAt : r.worstRedAt;
             const std::vector<double>& t = f.times[kind];
-            for (std::size_t i = 0, j = 0; i < t.size(); ++i) {
-                while (j < t.size() && t[j] < t[i] + 1.0)
-                    ++j;
-                const int flashes = static_cast<int>(j - i) / 2;
-                int& worst = kind == 0 ? r.worstGeneral : r.worstRed;
-                double& at = kind == 0 ? r.worstGeneralAt : r.worstRedAt;
+            for (std::size_t i = 0; i < t.size(); ++i) {
+                const int flashes = flashesFrom(t, i);
                 if (flashes > worst) {
                     worst = flashes;
                     at = t[i];
@@ -186,4 +196,39 @@ FlashAnalyser::Report FlashAnalyser::report() const
         }
     }
     return r;
+}
+
+int FlashAnalyser::transitionsSince(double seconds) const
+{
+    int most = 0;
+    for (const Field& f : fields_)
+        for (const std::vector<double>& t : f.times) {
+            const auto from = std::lower_bound(t.begin(), t.end(), seconds);
+            most = std::max(most, static_cast<int>(t.end() - from));
+        }
+    return most;
+}
+
+void FlashAnalyser::forgetBefore(double seconds)
+{
+    for (Field& f : fields_) {
+        for (int kind = 0; kind < 2; ++kind) {
+            std::vector<double>& t = f.times[kind];
+            const auto keep = std::lower_bound(t.begin(), t.end(), seconds);
+            if (keep == t.begin())
+                continue;
+            // The seconds that start at a forgotten transition are counted now, while the
+            // transitions they reach are still here.
+            int& worst = kind == 0 ? forgotten_.worstGeneral : forgotten_.worstRed;
+            double& at = kind == 0 ? forgotten_.worstGeneralAt : forgotten_.worstRedAt;
+            for (std::size_t i = 0; t.begin() + static_cast<std::ptrdiff_t>(i) < keep; ++i) {
+                const int flashes = flashesFrom(t, i);
+                if (flashes > worst) {
+                    worst = flashes;
+                    at = t[i];
+                }
+            }
+            t.erase(t.begin(), keep);
+        }
+    }
 }

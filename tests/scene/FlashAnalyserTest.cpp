@@ -1,14 +1,16 @@
 // The flash counter on made-up frame sequences whose flashes are known: full-screen
 // flashing at 2 and 5 a second, patches below and above a quarter of a field, changes
-// too small or too bright to count, and red flashes with and without a luminance flash.
+// too small or too bright to count, and red flashes with and without a luminance flash;
+// and the same sequences counted by an analyser that forgets all but the last second.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "tools/flash/FlashAnalyser.h"
+#include "scene/FlashAnalyser.h"
 
 namespace {
 
@@ -29,7 +31,9 @@ struct Case {
     int general, red;       // worst flashes in one second
 };
 
-FlashAnalyser::Report run(const Case& c)
+// With `forgetting`, the analyser forgets each frame what is over a second old, as the
+// flash guard's does; `recent` takes the last frame's transitions in the last second.
+FlashAnalyser::Report run(const Case& c, bool forgetting = false, int* recent = nullptr)
 {
     FlashAnalyser analyser(width, height);
     std::vector<std::uint8_t> frame(width * height * 3);
@@ -46,6 +50,10 @@ FlashAnalyser::Report run(const Case& c)
                 q[2] = p.b;
             }
         analyser.add(frame.data(), t);
+        if (forgetting)
+            analyser.forgetBefore(t - 1.0);
+        if (recent)
+            *recent = analyser.transitionsSince(t - 1.0);
     }
     return analyser.report();
 }
@@ -62,6 +70,21 @@ TEST_P(FlashAnalyserTest, CountsTheWorstSecond)
     EXPECT_EQ(r.frames, 90);
     EXPECT_EQ(r.worstGeneral, c.general);
     EXPECT_EQ(r.worstRed, c.red);
+}
+
+TEST_P(FlashAnalyserTest, ForgettingKeepsTheWorstSecond)
+{
+    const Case& c = GetParam();
+    int recent = -1;
+    const FlashAnalyser::Report r = run(c, true, &recent);
+    EXPECT_EQ(r.worstGeneral, c.general);
+    EXPECT_EQ(r.worstRed, c.red);
+    EXPECT_EQ(r.worstGeneralAt, run(c).worstGeneralAt);
+    // Flashing steadily to the end: the last second's transitions are its flashes' two
+    // each, give or take the one on its edge.
+    const int flashes = std::max(c.general, c.red);
+    EXPECT_GE(recent, 2 * flashes - 1);
+    EXPECT_LE(recent, 2 * flashes + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,8 +12,11 @@
 //   at scattered moments, which is not a flash;
 // - a flash is a pair of opposing transitions; the count for a second is the transitions
 //   of one field inside it, halved, and the worst field and second are reported.
+// The program's flash guard runs one on a coarse copy of every frame and asks how many
+// transitions the busiest field made in the last second; it forgets what is older.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 class FlashAnalyser {
@@ -31,7 +34,15 @@ public:
 
     // One frame shown at `seconds`; times must not go back.
     void add(const std::uint8_t* rgb, double seconds);
+    // The worst seconds of all frames added, those forgotten included.
     Report report() const;
+    // The most transitions, general or red, that any one field made at or after `seconds`.
+    int transitionsSince(double seconds) const;
+    // Whether any field made a transition in the last frame added.
+    bool turnedNow() const { return turnedNow_; }
+    // Drops the transitions made before `seconds`, keeping what they add to the report, so
+    // a run of any length holds a bounded memory.
+    void forgetBefore(double seconds);
 
     // Rule figures, for tests and tools.
     static constexpr double luminanceStep = 0.1;
@@ -63,9 +74,16 @@ private:
     std::vector<Tracker> red_;
     std::vector<bool> redState_;  // whether the red tracker's extreme is a saturated red
     std::vector<Field> fields_;
-    std::vector<double> frameTimes_;
+    // Times of the latest frames, enough to tell which are concurrent; the first is that
+    // of frame firstFrame_.
+    std::deque<double> frameTimes_;
+    std::int32_t firstFrame_ = 0;
+    Report forgotten_;
+    bool turnedNow_ = false;  // the worst of the forgotten transitions' seconds
 
     // Feeds one value to a tracker; returns the direction of a transition made, or 0.
     static int track(Tracker& t, float value, float step, float darkerBelow, int frame);
     void judgeFields(int kind);
+    // The flashes in the second from t[i], from the times t that follow it.
+    static int flashesFrom(const std::vector<double>& t, std::size_t i);
 };
