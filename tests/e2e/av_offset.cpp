@@ -159,6 +159,8 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::duration<double>(minGrabInterval - (end - now)));
     }
     sound.stop();
+    if (sound.abandoned())
+        std::fprintf(stderr, "av_offset: the monitor stopped answering; measuring what arrived\n");
     XCloseDisplay(display);
     const MonitorCapture::Take take = sound.take();
 

@@ -21,11 +21,29 @@ HELPER_PIDS=()
 WINDOW_NAME='^Prismoth$'
 HOLDER_PID=
 
+# Stops a process this shell started: asked to end, then killed if it is still there
+# after $2 seconds (5 unless given). A daemon that hangs on its way out (pipewire-pulse now
+# and then does) must not hold the check until its timeout.
+stop_pid() {
+    local pid=$1 tenths=$((${2:-5} * 10))
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null || true
+    kill -CONT "$pid" 2>/dev/null || true
+    for _ in $(seq "$tenths"); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "note: process $pid ($(ps -o comm= -p "$pid" 2>/dev/null)) did not end when asked; killed" >&2
+        kill -9 "$pid" 2>/dev/null || true
+    fi
+    wait "$pid" 2>/dev/null || true
+}
+
 cleanup() {
     local pid
     for pid in "${HELPER_PIDS[@]}"; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
+        stop_pid "$pid"
     done
     if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
         kill "$APP_PID" 2>/dev/null || true
@@ -34,10 +52,7 @@ cleanup() {
     fi
     stop_sound_helpers
     stop_holder
-    if [ -n "$XVFB_PID" ]; then
-        kill "$XVFB_PID" 2>/dev/null || true
-        wait "$XVFB_PID" 2>/dev/null || true
-    fi
+    stop_pid "$XVFB_PID"
     if [ "${KEEP_WORK:-0}" = 1 ]; then echo "kept $WORK"; else rm -rf "$WORK"; fi
 }
 trap cleanup EXIT
@@ -72,16 +87,14 @@ start_display() {
             xdpyinfo >/dev/null 2>&1 && return 0
             sleep 0.1
         done
-        kill "$XVFB_PID" 2>/dev/null || true
-        wait "$XVFB_PID" 2>/dev/null || true
+        stop_pid "$XVFB_PID"
     done
     fail "Xvfb does not answer on $DISPLAY"
 }
 
 # Stops the display a check started, so that it may start another.
 stop_display() {
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
+    stop_pid "$XVFB_PID"
     XVFB_PID=
 }
 
@@ -360,8 +373,7 @@ hold_window() {
 
 stop_holder() {
     if [ -n "$HOLDER_PID" ]; then
-        kill "$HOLDER_PID" 2>/dev/null || true
-        wait "$HOLDER_PID" 2>/dev/null || true
+        stop_pid "$HOLDER_PID"
         HOLDER_PID=
     fi
 }
@@ -523,8 +535,7 @@ stop_pipewire_graph() {
     local i
     # The bus last, the session manager before the daemon it manages.
     for ((i = ${#PIPEWIRE_PIDS[@]} - 1; i >= 0; i--)); do
-        kill "${PIPEWIRE_PIDS[i]}" 2>/dev/null || true
-        wait "${PIPEWIRE_PIDS[i]}" 2>/dev/null || true
+        stop_pid "${PIPEWIRE_PIDS[i]}"
     done
     PIPEWIRE_PIDS=()
 }
@@ -544,11 +555,17 @@ monitor_options() {
     MONITOR_OPTIONS=(--source "$(default_monitor)" --fragment-ms "$fragment")
 }
 
-# av_offset on the default output's monitor.
+# av_offset on the default output's monitor, ended if it runs a minute past its --seconds
+# (a server that stops answering holds a blocking read); that status is 124.
 av_offset() {
     : "${PRISMOTH_AV_OFFSET:?the av_offset tool}"
+    local seconds=20 arg previous=
+    for arg in "$@"; do
+        [ "$previous" = --seconds ] && seconds=${arg%.*}
+        previous=$arg
+    done
     monitor_options
-    "$PRISMOTH_AV_OFFSET" "${MONITOR_OPTIONS[@]}" "$@"
+    timeout -k 5 $((seconds + 60)) "$PRISMOTH_AV_OFFSET" "${MONITOR_OPTIONS[@]}" "$@"
 }
 
 # Points PulseAudio clients at a socket in the work directory and never lets them start a
@@ -576,8 +593,7 @@ start_recording() {
 
 stop_recording() {
     if [ -n "$RECORDER_PID" ]; then
-        kill "$RECORDER_PID" 2>/dev/null || true
-        wait "$RECORDER_PID" 2>/dev/null || true
+        stop_pid "$RECORDER_PID"
         RECORDER_PID=
     fi
 }
@@ -659,8 +675,7 @@ stop_sound_helpers() {
     thaw_pulse
     stop_recording
     if [ -n "$PULSE_PID" ]; then
-        kill "$PULSE_PID" 2>/dev/null || true
-        wait "$PULSE_PID" 2>/dev/null || true
+        stop_pid "$PULSE_PID"
         PULSE_PID=
     fi
     stop_pipewire_graph

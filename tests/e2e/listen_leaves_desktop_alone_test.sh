@@ -17,9 +17,12 @@ bash -c 'trap "kill \$p 2>/dev/null; exit 0" TERM
     while :; do paplay "$1" & p=$!; wait $p || exit 1; done' player "$WORK/track.wav" &
 HELPER_PIDS+=($!)
 
+# Each step says when it ends, so that a check that runs out of time shows where.
+step() { echo "[$SECONDS s] $*"; }
+
 # "LATENCY CONFIGURED" of the null sink in microseconds, as pactl reports them.
 sink_latency() {
-    pactl list sinks | awk '/^\tName: / {ours = ($2 == "prismoth_null")}
+    timeout -k 2 10 pactl list sinks | awk '/^\tName: / {ours = ($2 == "prismoth_null")}
         ours && /^\tLatency: / {print $2, $5; exit}'
 }
 
@@ -38,7 +41,8 @@ least_configured_latency() {
 # cut into rows at the escape sequences. Each row: S|R ID QUANT RATE WAIT BUSY W/Q B/Q
 # ERR FORMAT... NAME.
 pw_top_rows() {
-    script -qc "stty cols 200 rows 50; timeout $1 pw-top" /dev/null </dev/null 2>/dev/null |
+    timeout -k 2 $(($1 + 10)) script -qc "stty cols 200 rows 50; timeout -k 2 $1 pw-top" /dev/null \
+        </dev/null 2>/dev/null |
         sed 's/\x1b\[[0-9;?]*[a-zA-Z]/\n/g' | tr '\r' '\n' | grep -aE '^[RS] +[0-9]+ ' || true
 }
 
@@ -61,7 +65,9 @@ graph_quantum_and_xruns() {
 
 # The player beside the same picture drawn with no sound of ours: on two cores the
 # drawing alone can cost a player an xrun, and that is not listening's doing.
+step "the player plays"
 start_prismoth --mute
+step "the program draws muted"
 sleep 3
 if [ "$SOUND_SERVER" = pulseaudio ]; then
     alone=$(least_configured_latency 3)
@@ -73,10 +79,12 @@ fi
 
 press Escape
 expect_exit_zero "Escape (--mute)"
+step "the muted program ended"
 
 failed=
 start_prismoth --listen
 wait_output 'listening to' 50 || fail "no word of what is listened to"
+step "the program listens"
 sleep 3
 if [ "$SOUND_SERVER" = pulseaudio ]; then
     listening=$(least_configured_latency 5)
@@ -114,9 +122,10 @@ if [ "$SOUND_SERVER" = pulseaudio ]; then
     during="sink latency $((latency / 1000)) ms (configured $((configured / 1000)) ms)"
 else
     read -r quantum _ <<<"$(graph_quantum_and_xruns 3)"
-    during="graph quantum $quantum frames at $(pactl list sinks | awk '/^\tName: prismoth_null/ {o=1} o && /Sample Specification/ {print $NF; exit}')"
+    during="graph quantum $quantum frames at $(timeout -k 2 10 pactl list sinks | awk '/^\tName: prismoth_null/ {o=1} o && /Sample Specification/ {print $NF; exit}')"
 fi
 wait "$measuring" || status=$?
+step "measured"
 lead=$(awk '/^picture_lead_ms/ {print $2 + 0}' "$WORK/offset.txt")
 [ -n "$lead" ] && [ "$status" -le 1 ] || { cat "$WORK/offset.txt"; fail "no measurement of the lag"; }
 verdict="follows the track"

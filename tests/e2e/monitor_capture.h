@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,6 +25,8 @@ public:
     // Opens the source (a monitor's name, or @DEFAULT_MONITOR@) in fragments of
     // fragmentMs and starts the reading thread; false with a reason otherwise.
     bool start(const std::string& source, int fragmentMs, std::string& error);
+    // Ends the reading; a read still unanswered after two seconds is left behind, with
+    // its stream, and what arrived until then stays.
     void stop();
 
     // Largest magnitude of both channels per frame, and the play time of frame 0. Where
@@ -39,27 +43,38 @@ public:
     // Play time just after the newest frame that arrived.
     double newest() const;
     // Chunks that arrived, and whether the reading ended with an error.
-    long chunks() const { return chunks_; }
-    bool failed() const { return failed_; }
+    long chunks() const { return state_->chunks; }
+    bool failed() const { return state_->failed; }
+    // Whether stop() gave up on a read the server never answered.
+    bool abandoned() const { return abandoned_; }
 
     static double now();
 
 private:
-    void run();
-
-    pa_simple* stream_ = nullptr;
-    int chunkFrames_ = rate / 100;
-    std::thread reader_;
-    std::atomic<bool> running_{false};
-    std::atomic<bool> failed_{false};
-    std::atomic<long> chunks_{0};
-    mutable std::mutex mutex_;
-    std::vector<float> magnitude_;
-    // When each chunk arrived, and the frames read by then.
-    struct Arrival {
-        double time;
-        std::size_t frames;
+    // What the reading thread shares with the caller. The thread holds it too, so that a
+    // read that never returns (a server that stops answering) can be left behind by
+    // stop() without reaching freed memory.
+    struct State {
+        pa_simple* stream = nullptr;
+        int chunkFrames = rate / 100;
+        std::atomic<bool> running{false};
+        std::atomic<bool> failed{false};
+        std::atomic<long> chunks{0};
+        mutable std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        std::vector<float> magnitude;
+        // When each chunk arrived, and the frames read by then.
+        struct Arrival {
+            double time;
+            std::size_t frames;
+        };
+        std::vector<Arrival> arrivals;
+        double t0 = 1e300;
     };
-    std::vector<Arrival> arrivals_;
-    double t0_ = 1e300;
+    static void run(std::shared_ptr<State> state);
+
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+    std::thread reader_;
+    bool abandoned_ = false;
 };
