@@ -209,12 +209,14 @@ int FlashAnalyser::transitionsSince(double seconds) const
     return most;
 }
 
-void FlashAnalyser::forgetBefore(double seconds)
+int FlashAnalyser::forgetBefore(double seconds)
 {
+    int most = 0;
     for (Field& f : fields_) {
         for (int kind = 0; kind < 2; ++kind) {
             std::vector<double>& t = f.times[kind];
             const auto keep = std::lower_bound(t.begin(), t.end(), seconds);
+            most = std::max(most, static_cast<int>(t.end() - keep));
             if (keep == t.begin())
                 continue;
             // The seconds that start at a forgotten transition are counted now, while the
@@ -231,4 +233,5 @@ void FlashAnalyser::forgetBefore(double seconds)
             t.erase(t.begin(), keep);
         }
     }
+    return most;
 }

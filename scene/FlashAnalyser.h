@@ -41,8 +41,8 @@ public:
     // Whether any field made a transition in the last frame added.
     bool turnedNow() const { return turnedNow_; }
     // Drops the transitions made before `seconds`, keeping what they add to the report, so
-    // a run of any length holds a bounded memory.
-    void forgetBefore(double seconds);
+    // a run of any length holds a bounded memory; returns transitionsSince(seconds).
+    int forgetBefore(double seconds);
 
     // Rule figures, for tests and tools.
     static constexpr double luminanceStep = 0.1;

@@ -53,12 +53,6 @@ void FlashGuard::follow(const std::array<double, driveCount>& x, unsigned turned
     }
 }
 
-void FlashGuard::reseat(const std::array<double, driveCount>& x)
-{
-    for (int k = 0; k < driveCount; ++k)
-        state_[k] = State{x[k], 0};
-}
-
 void FlashGuard::shown(const std::uint8_t* rgb, int width, int height, double seconds)
 {
     if (!screen_ || width != screenWidth_ || height != screenHeight_) {
@@ -67,8 +61,7 @@ void FlashGuard::shown(const std::uint8_t* rgb, int width, int height, double se
         screenHeight_ = height;
     }
     screen_->add(rgb, seconds);
-    screen_->forgetBefore(seconds - 1.0);
-    const int recent = screen_->transitionsSince(seconds - 1.0);
+    const int recent = screen_->forgetBefore(seconds - 1.0);
     if (recent >= heldAt) {
         // A screen that still turns while held answers the meters more strongly than
         // thought: each transition halves the swing again.
@@ -92,7 +85,10 @@ const LevelMeters* FlashGuard::apply(const LevelMeters* in, double seconds)
     if (!started_) {
         started_ = true;
         out_ = mean_ = heard;
-        reseat(drives(heard));
+        // The drives' runs start at what is shown first.
+        const std::array<double, driveCount> x = drives(heard);
+        for (int k = 0; k < driveCount; ++k)
+            state_[k] = State{x[k], 0};
         return &out_;
     }
     const double toMean = 1.0 - std::exp(-elapsed / meanSeconds);

@@ -68,8 +68,6 @@ private:
     // Which drives would turn at values x.
     unsigned turning(const std::array<double, driveCount>& x) const;
     void follow(const std::array<double, driveCount>& x, unsigned turned);
-    // The drives' runs start afresh at what is shown.
-    void reseat(const std::array<double, driveCount>& x);
 
     bool started_ = false;
     LevelMeters out_;

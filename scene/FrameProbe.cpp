@@ -15,15 +15,33 @@ FrameProbe::~FrameProbe()
         glDeleteBuffers(2, buffers_);
 }
 
-void FrameProbe::grid(int width, int height)
+FrameProbe::Size FrameProbe::gridSize(int width, int height) const
 {
-    gridWidth_ = std::min(across_, width);
-    gridHeight_ = std::clamp(static_cast<int>(std::lround(static_cast<double>(gridWidth_) * height / width)), 1, height);
-    grid_.resize(static_cast<std::size_t>(gridWidth_) * gridHeight_ * 3);
+    const int across = std::min(across_, width);
+    const int down = std::clamp(static_cast<int>(std::lround(static_cast<double>(across) * height / width)), 1, height);
+    return {across, down};
 }
 
-void FrameProbe::sampleRows(const std::uint8_t* rows, int width)
+void FrameProbe::readRows(int x, int y, int width, int height, int rows, std::uintptr_t to)
 {
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    for (int r = 0; r < rows; ++r) {
+        // Through the cell centres.
+        const int sourceRow = y + (2 * r + 1) * height / (2 * rows);
+        glReadPixels(x, sourceRow, width, 1, GL_RGB, GL_UNSIGNED_BYTE,
+                     reinterpret_cast<void*>(to + static_cast<std::uintptr_t>(r) * width * 3));
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+}
+
+void FrameProbe::sampleRows(const std::uint8_t* rows, int width, Size size)
+{
+    gridWidth_ = size.width;
+    gridHeight_ = size.height;
+    grid_.resize(static_cast<std::size_t>(gridWidth_) * gridHeight_ * 3);
     // GL counts rows from the bottom, the grid from the top.
     for (int r = 0; r < gridHeight_; ++r) {
         const std::uint8_t* row = rows + static_cast<std::size_t>(r) * width * 3;
@@ -53,43 +71,30 @@ bool FrameProbe::readQueued(int x, int y, int width, int height, double stamp)
     }
     // Queue this frame into the buffer the frame before does not hold.
     const int next = queued_ == 0 ? 1 : 0;
-    const int gridWidth = std::min(across_, width);
-    const int gridHeight = std::clamp(static_cast<int>(std::lround(static_cast<double>(gridWidth) * height / width)), 1, height);
-    const std::size_t bytes = static_cast<std::size_t>(width) * 3 * gridHeight;
-    GLint alignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
+    const Size size = gridSize(width, height);
+    const std::size_t bytes = static_cast<std::size_t>(width) * 3 * size.height;
     glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers_[next]);
     if (bufferBytes_[next] != bytes) {
         glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_READ);
         bufferBytes_[next] = bytes;
     }
-    for (int r = 0; r < gridHeight; ++r) {
-        const int sourceRow = y + (2 * r + 1) * height / (2 * gridHeight);
-        glReadPixels(x, sourceRow, width, 1, GL_RGB, GL_UNSIGNED_BYTE,
-                     reinterpret_cast<void*>(static_cast<std::size_t>(r) * width * 3));
-    }
+    // Into the bound buffer: the addresses are offsets in it.
+    readRows(x, y, width, height, size.height, 0);
     // Hand out the frame queued before, drawn by now.
     bool handed = false;
     if (queued_ >= 0) {
         glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers_[queued_]);
         if (const void* rows = glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY)) {
-            gridWidth_ = queuedGridWidth_;
-            gridHeight_ = queuedGridHeight_;
-            grid_.resize(static_cast<std::size_t>(gridWidth_) * gridHeight_ * 3);
-            sampleRows(static_cast<const std::uint8_t*>(rows), queuedWidth_);
+            sampleRows(static_cast<const std::uint8_t*>(rows), queuedWidth_, queuedGrid_);
             glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
             stamp_ = queuedStamp_;
             handed = true;
         }
     }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     queued_ = next;
     queuedWidth_ = width;
-    queuedGridWidth_ = gridWidth;
-    queuedGridHeight_ = gridHeight;
+    queuedGrid_ = size;
     queuedStamp_ = stamp;
     return handed;
 }
@@ -98,22 +103,9 @@ bool FrameProbe::read(int x, int y, int width, int height)
 {
     if (width <= 0 || height <= 0)
         return false;
-    grid(width, height);
-    row_.resize(static_cast<std::size_t>(width) * 3);
-    GLint alignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    for (int r = 0; r < gridHeight_; ++r) {
-        // Cell centres; GL counts rows from the bottom, the grid from the top.
-        const int sourceRow = y + (2 * r + 1) * height / (2 * gridHeight_);
-        glReadPixels(x, sourceRow, width, 1, GL_RGB, GL_UNSIGNED_BYTE, row_.data());
-        std::uint8_t* out = grid_.data() + static_cast<std::size_t>(gridHeight_ - 1 - r) * gridWidth_ * 3;
-        for (int c = 0; c < gridWidth_; ++c) {
-            const std::uint8_t* in = row_.data() + static_cast<std::size_t>((2 * c + 1) * width / (2 * gridWidth_)) * 3;
-            std::copy(in, in + 3, out + 3 * c);
-        }
-    }
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    const Size size = gridSize(width, height);
+    row_.resize(static_cast<std::size_t>(width) * 3 * size.height);
+    readRows(x, y, width, height, size.height, reinterpret_cast<std::uintptr_t>(row_.data()));
+    sampleRows(row_.data(), width, size);
     return true;
 }

@@ -34,14 +34,22 @@ public:
     int height() const { return gridHeight_; }
 
 private:
-    void grid(int width, int height);
-    void sampleRows(const std::uint8_t* rows, int width);
+    struct Size {
+        int width, height;
+    };
+    Size gridSize(int width, int height) const;
+    // One row of `width` pixels through each of `rows` cell centres, to the address `to`,
+    // or to that offset in the pixel buffer bound.
+    static void readRows(int x, int y, int width, int height, int rows, std::uintptr_t to);
+    // The grid of `size` from rows read as readRows reads them.
+    void sampleRows(const std::uint8_t* rows, int width, Size size);
 
     int across_;
     unsigned buffers_[2] = {0, 0};
     int pixelBuffers_ = -1;  // -1 not yet asked, 0 none, 1 there
     int queued_ = -1;        // buffer holding the frame queued before, or -1
-    int queuedWidth_ = 0, queuedGridWidth_ = 0, queuedGridHeight_ = 0;
+    int queuedWidth_ = 0;
+    Size queuedGrid_{0, 0};
     double queuedStamp_ = 0.0, stamp_ = 0.0;
     std::size_t bufferBytes_[2] = {0, 0};
     std::vector<std::uint8_t> row_;

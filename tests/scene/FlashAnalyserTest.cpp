@@ -50,8 +50,10 @@ FlashAnalyser::Report run(const Case& c, bool forgetting = false, int* recent = 
                 q[2] = p.b;
             }
         analyser.add(frame.data(), t);
-        if (forgetting)
-            analyser.forgetBefore(t - 1.0);
+        const int kept = forgetting ? analyser.forgetBefore(t - 1.0) : -1;
+        if (forgetting) {
+            EXPECT_EQ(kept, analyser.transitionsSince(t - 1.0)) << "at " << t << " s";
+        }
         if (recent)
             *recent = analyser.transitionsSince(t - 1.0);
     }
