@@ -171,30 +171,27 @@ void FlashAnalyser::judgeFields(int kind)
     }
 }
 
-int FlashAnalyser::flashesFrom(const std::vector<double>& t, std::size_t i)
+void FlashAnalyser::worstSecond(const std::vector<double>& t, std::size_t starts, int kind, Report& r)
 {
-    const auto end = std::lower_bound(t.begin() + static_cast<std::ptrdiff_t>(i), t.end(), t[i] + 1.0);
-    return static_cast<int>(end - t.begin() - static_cast<std::ptrdiff_t>(i)) / 2;
+    int& worst = kind == 0 ? r.worstGeneral : r.worstRed;
+    double& at = kind == 0 ? r.worstGeneralAt : r.worstRedAt;
+    for (std::size_t i = 0; i < starts; ++i) {
+        const auto end = std::lower_bound(t.begin() + static_cast<std::ptrdiff_t>(i), t.end(), t[i] + 1.0);
+        const int flashes = static_cast<int>(end - t.begin() - static_cast<std::ptrdiff_t>(i)) / 2;
+        if (flashes > worst) {
+            worst = flashes;
+            at = t[i];
+        }
+    }
 }
 
 FlashAnalyser::Report FlashAnalyser::report() const
 {
     Report r = forgotten_;
     r.frames = frame_;
-    for (const Field& f : fields_) {
-        for (int kind = 0; kind < 2; ++kind) {
-            int& worst = kind == 0 ? r.worstGeneral : r.worstRed;
-            double& at = kind == 0 ? r.worstGeneralAt : r.worstRedAt;
-            const std::vector<double>& t = f.times[kind];
-            for (std::size_t i = 0; i < t.size(); ++i) {
-                const int flashes = flashesFrom(t, i);
-                if (flashes > worst) {
-                    worst = flashes;
-                    at = t[i];
-                }
-            }
-        }
-    }
+    for (const Field& f : fields_)
+        for (int kind = 0; kind < 2; ++kind)
+            worstSecond(f.times[kind], f.times[kind].size(), kind, r);
     return r;
 }
 
@@ -217,19 +214,9 @@ int FlashAnalyser::forgetBefore(double seconds)
             std::vector<double>& t = f.times[kind];
             const auto keep = std::lower_bound(t.begin(), t.end(), seconds);
             most = std::max(most, static_cast<int>(t.end() - keep));
-            if (keep == t.begin())
-                continue;
             // The seconds that start at a forgotten transition are counted now, while the
             // transitions they reach are still here.
-            int& worst = kind == 0 ? forgotten_.worstGeneral : forgotten_.worstRed;
-            double& at = kind == 0 ? forgotten_.worstGeneralAt : forgotten_.worstRedAt;
-            for (std::size_t i = 0; t.begin() + static_cast<std::ptrdiff_t>(i) < keep; ++i) {
-                const int flashes = flashesFrom(t, i);
-                if (flashes > worst) {
-                    worst = flashes;
-                    at = t[i];
-                }
-            }
+            worstSecond(t, static_cast<std::size_t>(keep - t.begin()), kind, forgotten_);
             t.erase(t.begin(), keep);
         }
     }

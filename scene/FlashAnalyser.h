@@ -32,6 +32,8 @@ public:
     // Frames are width x height, packed RGB, 8 bits a channel, top row first.
     FlashAnalyser(int width, int height);
 
+    int width() const { return width_; }
+    int height() const { return height_; }
     // One frame shown at `seconds`; times must not go back.
     void add(const std::uint8_t* rgb, double seconds);
     // The worst seconds of all frames added, those forgotten included.
@@ -78,12 +80,13 @@ private:
     // of frame firstFrame_.
     std::deque<double> frameTimes_;
     std::int32_t firstFrame_ = 0;
-    Report forgotten_;
-    bool turnedNow_ = false;  // the worst of the forgotten transitions' seconds
+    Report forgotten_;        // the worst of the forgotten transitions' seconds
+    bool turnedNow_ = false;
 
     // Feeds one value to a tracker; returns the direction of a transition made, or 0.
     static int track(Tracker& t, float value, float step, float darkerBelow, int frame);
     void judgeFields(int kind);
-    // The flashes in the second from t[i], from the times t that follow it.
-    static int flashesFrom(const std::vector<double>& t, std::size_t i);
+    // Raises r's worst second of one kind (0 general, 1 red) to the worst of those that
+    // start at the first `starts` of a field's transition times t.
+    static void worstSecond(const std::vector<double>& t, std::size_t starts, int kind, Report& r);
 };

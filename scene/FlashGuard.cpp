@@ -55,11 +55,8 @@ void FlashGuard::follow(const std::array<double, driveCount>& x, unsigned turned
 
 void FlashGuard::shown(const std::uint8_t* rgb, int width, int height, double seconds)
 {
-    if (!screen_ || width != screenWidth_ || height != screenHeight_) {
+    if (!screen_ || width != screen_->width() || height != screen_->height())
         screen_ = std::make_unique<FlashAnalyser>(width, height);
-        screenWidth_ = width;
-        screenHeight_ = height;
-    }
     screen_->add(rgb, seconds);
     const int recent = screen_->forgetBefore(seconds - 1.0);
     if (recent >= heldAt) {

@@ -77,7 +77,6 @@ private:
     double lastSeconds_ = 0.0;
     // The frames shown, counted as the flash rule counts them.
     std::unique_ptr<FlashAnalyser> screen_;
-    int screenWidth_ = 0, screenHeight_ = 0;
     bool held_ = false;
     LevelMeters mean_;    // the readings' mean, over about meanSeconds
     double swing_ = 1.0;  // share of the reading's swing from the mean that is drawn

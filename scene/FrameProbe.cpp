@@ -39,15 +39,14 @@ void FrameProbe::readRows(int x, int y, int width, int height, int rows, std::ui
 
 void FrameProbe::sampleRows(const std::uint8_t* rows, int width, Size size)
 {
-    gridWidth_ = size.width;
-    gridHeight_ = size.height;
-    grid_.resize(static_cast<std::size_t>(gridWidth_) * gridHeight_ * 3);
+    grid_ = size;
+    rgb_.resize(static_cast<std::size_t>(size.width) * size.height * 3);
     // GL counts rows from the bottom, the grid from the top.
-    for (int r = 0; r < gridHeight_; ++r) {
+    for (int r = 0; r < size.height; ++r) {
         const std::uint8_t* row = rows + static_cast<std::size_t>(r) * width * 3;
-        std::uint8_t* out = grid_.data() + static_cast<std::size_t>(gridHeight_ - 1 - r) * gridWidth_ * 3;
-        for (int c = 0; c < gridWidth_; ++c) {
-            const std::uint8_t* in = row + static_cast<std::size_t>((2 * c + 1) * width / (2 * gridWidth_)) * 3;
+        std::uint8_t* out = rgb_.data() + static_cast<std::size_t>(size.height - 1 - r) * size.width * 3;
+        for (int c = 0; c < size.width; ++c) {
+            const std::uint8_t* in = row + static_cast<std::size_t>((2 * c + 1) * width / (2 * size.width)) * 3;
             std::copy(in, in + 3, out + 3 * c);
         }
     }

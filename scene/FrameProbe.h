@@ -29,9 +29,9 @@ public:
     bool readQueued(int x, int y, int width, int height, double stamp);
     double stamp() const { return stamp_; }
     // The grid as packed RGB, top row first, and its size.
-    const std::uint8_t* rgb() const { return grid_.data(); }
-    int width() const { return gridWidth_; }
-    int height() const { return gridHeight_; }
+    const std::uint8_t* rgb() const { return rgb_.data(); }
+    int width() const { return grid_.width; }
+    int height() const { return grid_.height; }
 
 private:
     struct Size {
@@ -53,7 +53,6 @@ private:
     double queuedStamp_ = 0.0, stamp_ = 0.0;
     std::size_t bufferBytes_[2] = {0, 0};
     std::vector<std::uint8_t> row_;
-    std::vector<std::uint8_t> grid_;
-    int gridWidth_ = 0;
-    int gridHeight_ = 0;
+    std::vector<std::uint8_t> rgb_;
+    Size grid_{0, 0};
 };
