@@ -39,11 +39,12 @@ least_configured_latency() {
 
 # pw-top for $1 seconds, under a pseudo-terminal (it has no batch mode), its screens
 # cut into rows at the escape sequences. Each row: S|R ID QUANT RATE WAIT BUSY W/Q B/Q
-# ERR FORMAT... NAME.
+# ERR FORMAT... NAME. The terminal type is set: under TERM=dumb, as a CI runner may have
+# it, pw-top draws blanks, and with no TERM it does not start.
 pw_top_rows() {
-    timeout -k 2 $(($1 + 10)) script -qc "stty cols 200 rows 50; timeout -k 2 $1 pw-top" /dev/null \
-        </dev/null 2>/dev/null |
-        sed 's/\x1b\[[0-9;?]*[a-zA-Z]/\n/g' | tr '\r' '\n' | grep -aE '^[RS] +[0-9]+ ' || true
+    TERM=xterm timeout -k 2 $(($1 + 10)) script -qc "stty cols 200 rows 50; timeout -k 2 $1 pw-top" /dev/null \
+        </dev/null >"$WORK/pw-top.out" 2>&1 || true
+    sed 's/\x1b\[[0-9;?]*[a-zA-Z]/\n/g' "$WORK/pw-top.out" | tr '\r' '\n' | grep -aE '^[RS] +[0-9]+ ' || true
 }
 
 # From pw-top's rows on stdin: "LEAST_QUANTUM PLAYER_XRUNS", the null sink's smallest
@@ -59,7 +60,8 @@ graph_figures() {
 graph_quantum_and_xruns() {
     local rows
     rows=$(pw_top_rows "$1")
-    [ -n "$rows" ] || fail "pw-top showed nothing"
+    [ -n "$rows" ] ||
+        fail "pw-top showed nothing; it printed: $(tr -cd '[:print:]\n' <"$WORK/pw-top.out" | head -c 300)"
     graph_figures <<<"$rows"
 }
 
