@@ -36,24 +36,46 @@ as_saver_user() {
 DAEMON_PID=
 SAVER_PID=
 stop_daemon() {
-    if [ -n "$DAEMON_PID" ]; then
-        kill "$DAEMON_PID" 2>/dev/null || true
-        wait "$DAEMON_PID" 2>/dev/null || true
-    fi
+    stop_pid "$DAEMON_PID"
     [ -n "$SAVER_PID" ] && kill "$SAVER_PID" 2>/dev/null
     rm -rf "$SAVER" ${SAVER_EXTRA_DIR:+"$SAVER_EXTRA_DIR"}
     return 0
 }
 trap 'stop_daemon; cleanup' EXIT
 
+# Whether process $1 still runs: an ended one that its parent has not yet reaped does not.
+still_runs() {
+    local state
+    state=$(awk '{sub(/^.*\) /, ""); print $1}' "/proc/$1/stat" 2>/dev/null) || return 1
+    [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
+}
+
+# What process $1 is doing, thread by thread, for a check that finds it did not end.
+process_state() {
+    local task
+    echo "signals pending: $(awk '/^(SigPnd|ShdPnd|SigBlk|SigCgt):/ {printf "%s %s ", $1, $2}' "/proc/$1/status" 2>/dev/null)"
+    for task in /proc/"$1"/task/*; do
+        echo "thread $(cat "$task/comm" 2>/dev/null): $(awk '{sub(/^.*\) /, ""); print $1}' "$task/stat" 2>/dev/null)" \
+            "in $(cat "$task/wchan" 2>/dev/null)"
+    done
+}
+
 # Deactivates the daemon and requires it to stop Prismoth within 10 s.
 stop_saver() {
     as_saver_user xscreensaver-command -deactivate >/dev/null || fail "the daemon did not take -deactivate"
     for _ in $(seq 100); do
-        kill -0 "$SAVER_PID" 2>/dev/null || break
+        still_runs "$SAVER_PID" || break
         sleep 0.1
     done
-    kill -0 "$SAVER_PID" 2>/dev/null && fail "Prismoth still runs 10 s after the daemon stopped it"
+    still_runs "$SAVER_PID" &&
+        fail "Prismoth still runs 10 s after the daemon stopped it
+$(process_state "$SAVER_PID")
+--- the daemon:
+$(tail -15 "$WORK/daemon.log")"
+    # An orphan whose new parent does not reap it (a container's init may not) stays a
+    # zombie; it has ended all the same.
+    [ -e "/proc/$SAVER_PID" ] &&
+        echo "note: Prismoth ended; its parent, $(ps -o ppid= -p "$SAVER_PID" | tr -d ' '), has not reaped it yet"
     SAVER_PID=
 }
 
