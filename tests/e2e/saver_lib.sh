@@ -95,13 +95,30 @@ saver_pid() {
 # The server takes any client, so the daemon's user can draw on it.
 start_display -ac
 
-as_saver_user xscreensaver -no-splash -verbose >"$WORK/daemon.log" 2>&1 &
-DAEMON_PID=$!
-for _ in $(seq 100); do
-    as_saver_user xscreensaver-command -version >/dev/null 2>&1 && break
-    kill -0 "$DAEMON_PID" 2>/dev/null || fail "the daemon did not start: $(tail -5 "$WORK/daemon.log")"
-    sleep 0.1
-done
+# The daemon, answering. It ends with status 1 and no word when it cannot reach the
+# display, and once in a full run it ended so on a display that had just answered; one
+# that ends on its way up is started again, and its end is told on stderr.
+start_daemon() {
+    local attempt status
+    for attempt in 1 2 3; do
+        as_saver_user xscreensaver -no-splash -verbose >>"$WORK/daemon.log" 2>&1 &
+        DAEMON_PID=$!
+        for _ in $(seq 100); do
+            as_saver_user xscreensaver-command -version >/dev/null 2>&1 && return 0
+            kill -0 "$DAEMON_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        if kill -0 "$DAEMON_PID" 2>/dev/null; then
+            fail "the daemon does not answer: $(tail -5 "$WORK/daemon.log")"
+        fi
+        status=0
+        wait "$DAEMON_PID" || status=$?
+        DAEMON_PID=
+        echo "note: the daemon ended as it started (status $status), attempt $attempt: $(tail -3 "$WORK/daemon.log" | tr '\n' ' ')" >&2
+    done
+    fail "the daemon did not start: $(tail -15 "$WORK/daemon.log")"
+}
+start_daemon
 as_saver_user xscreensaver-command -activate >/dev/null || fail "the daemon did not take -activate"
 
 for _ in $(seq 100); do
