@@ -1,7 +1,7 @@
-// Finds where a recording's first two seconds were played, from outside: records the default
+// Finds where a recording's first three seconds were played, from outside: records the default
 // sink's monitor, dates the marks a check sends (one line "mark" just before and one just
-// after each key press), and on "match FILE" finds the recording's first second in what
-// the monitor heard, and its last two seconds, by cross-correlating their envelopes on a
+// after each key press), and on "match FILE" finds the recording's first three seconds in
+// what the monitor heard, and its last three, by cross-correlating their envelopes on a
 // 1 ms grid.
 // Prints the recording's length, the time between the first two presses and the time
 // the monitor took to play it; when the music was first played, against the first
@@ -24,8 +24,9 @@ namespace {
 
 constexpr int fileRate = 22050;
 // How much of each end is matched: a second of drones alone has too little shape to be
-// found surely, two seconds seldom lack a stroke.
-constexpr int matchFrames = 2 * fileRate;
+// found surely, and two seconds at times matched at 0.44, or best at a place 0.6 s off;
+// three matched at 0.7 or more in the same runs, and fit in the shortest recording twice.
+constexpr int matchFrames = 3 * fileRate;
 constexpr int fileBin = 22;  // frames of the file per grid step: 0.998 ms
 // Frames of the monitor per grid step, as near the file's as its rate allows (within
 // 0.3 %, a few ms over the second matched); places in the monitor go by its own step.
@@ -84,9 +85,9 @@ int match(const MonitorCapture::Take& heard, const std::vector<double>& marks, c
 {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file || info.channels != 2 || info.samplerate != fileRate || info.frames < matchFrames ||
+    if (!file || info.channels != 2 || info.samplerate != fileRate || info.frames < 2 * matchFrames ||
         marks.size() < 4) {
-        std::fprintf(stderr, "heard_match: cannot read two seconds of %s, or not two presses\n", path.c_str());
+        std::fprintf(stderr, "heard_match: cannot read six seconds of %s, or not two presses\n", path.c_str());
         if (file)
             sf_close(file);
         return 2;
@@ -94,7 +95,7 @@ int match(const MonitorCapture::Take& heard, const std::vector<double>& marks, c
     std::vector<double> frames(2 * info.frames);
     sf_readf_double(file, frames.data(), info.frames);
     sf_close(file);
-    // The envelope of the first and of the last second.
+    // The envelopes of the recording's two ends.
     auto envelope = [&](sf_count_t begin) {
         std::vector<float> magnitude(matchFrames);
         for (int i = 0; i < matchFrames; ++i)

@@ -1,6 +1,6 @@
 # A recording holds what was heard between the two presses of R, at start-up and at
-# steady state: its first two seconds are what the sink's monitor played right after the first
-# press (or the first sound, when none was playing yet), its last two what it played
+# steady state: its first three seconds are what the sink's monitor played right after the first
+# press (or the first sound, when none was playing yet), its last three what it played
 # up to the second press, both found there by cross-correlation, and between them it
 # holds what was played, no more and no less. At start-up R comes 0.5 s after the window
 # appears, while the pre-roll and the lead are still queued; at steady state 10 s after.
@@ -32,7 +32,7 @@ for wait_first in 0.5 10; do
     echo mark >&5
     wait_output 'recording stopped' 30 || fail "R did not stop the recording"
     expect_whole_recording
-    # The monitor has played the first two seconds long since.
+    # The monitor has played the first three seconds long since.
     echo "match $RECORDING" >&5
     exec 5>&-
     wait "$matcher" || fail "the recording could not be matched: $(cat "$WORK/heard$run.txt")"
