@@ -43,10 +43,15 @@ stop_daemon() {
 }
 trap 'stop_daemon; cleanup' EXIT
 
+# The state letter of a process or thread, from its /proc/.../stat file $1.
+task_state() {
+    awk '{sub(/^.*\) /, ""); print $1}' "$1" 2>/dev/null
+}
+
 # Whether process $1 still runs: an ended one that its parent has not yet reaped does not.
 still_runs() {
     local state
-    state=$(awk '{sub(/^.*\) /, ""); print $1}' "/proc/$1/stat" 2>/dev/null) || return 1
+    state=$(task_state "/proc/$1/stat") || return 1
     [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
 }
 
@@ -55,8 +60,7 @@ process_state() {
     local task
     echo "signals pending: $(awk '/^(SigPnd|ShdPnd|SigBlk|SigCgt):/ {printf "%s %s ", $1, $2}' "/proc/$1/status" 2>/dev/null)"
     for task in /proc/"$1"/task/*; do
-        echo "thread $(cat "$task/comm" 2>/dev/null): $(awk '{sub(/^.*\) /, ""); print $1}' "$task/stat" 2>/dev/null)" \
-            "in $(cat "$task/wchan" 2>/dev/null)"
+        echo "thread $(cat "$task/comm" 2>/dev/null): $(task_state "$task/stat") in $(cat "$task/wchan" 2>/dev/null)"
     done
 }
 
