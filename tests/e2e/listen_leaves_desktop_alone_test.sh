@@ -40,9 +40,13 @@ least_configured_latency() {
 # pw-top for $1 seconds, under a pseudo-terminal (it has no batch mode), its screens
 # cut into rows at the escape sequences. Each row: S|R ID QUANT RATE WAIT BUSY W/Q B/Q
 # ERR FORMAT... NAME. The terminal type is set: under TERM=dumb, as a CI runner may have
-# it, pw-top draws blanks, and with no TERM it does not start.
+# it, pw-top draws blanks, and with no TERM it does not start. pw-top stays in the
+# terminal's foreground group (--foreground): in a group of timeout's own it is stopped
+# as it sets the terminal up, and so it was whenever script's shell (from $SHELL, or
+# /bin/sh when that is unset) forked timeout rather than exec'ing it.
 pw_top_rows() {
-    TERM=xterm timeout -k 2 $(($1 + 10)) script -qc "stty cols 200 rows 50; timeout -k 2 $1 pw-top" /dev/null \
+    TERM=xterm SHELL=/bin/sh timeout -k 2 $(($1 + 10)) \
+        script -qc "stty cols 200 rows 50; timeout --foreground -k 2 $1 pw-top" /dev/null \
         </dev/null >"$WORK/pw-top.out" 2>&1 || true
     sed 's/\x1b\[[0-9;?]*[a-zA-Z]/\n/g' "$WORK/pw-top.out" | tr '\r' '\n' | grep -aE '^[RS] +[0-9]+ ' || true
 }
