@@ -87,7 +87,8 @@ int match(const MonitorCapture::Take& heard, const std::vector<double>& marks, c
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file || info.channels != 2 || info.samplerate != fileRate || info.frames < 2 * matchFrames ||
         marks.size() < 4) {
-        std::fprintf(stderr, "heard_match: cannot read six seconds of %s, or not two presses\n", path.c_str());
+        std::fprintf(stderr, "heard_match: cannot read %d seconds of %s, or not two presses\n", 2 * matchFrames / fileRate,
+                     path.c_str());
         if (file)
             sf_close(file);
         return 2;
