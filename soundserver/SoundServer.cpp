@@ -29,6 +29,10 @@ constexpr std::int64_t quickTickNs = 10 * ms;
 constexpr std::int64_t slowTickNs = 250 * ms;
 // While sound flows, how often the server's default output is asked for again.
 constexpr std::int64_t defaultRecheckNs = 1000 * ms;
+// How long after an output comes or goes a fresh connection is asked each second, and
+// how often while ours is found naming an old default.
+constexpr std::int64_t outputSettleNs = 5000 * ms;
+constexpr std::int64_t staleRecheckNs = 5000 * ms;
 // The connection outlives a playback by this much, so a new window's music finds it.
 constexpr std::int64_t lingerNs = 5000 * ms;
 // How long a server may take to answer the question a stalled stream raises.
@@ -181,7 +185,7 @@ std::int64_t SoundServer::wantedInterval() const
     const bool wantsServer =
         std::any_of(playbacks_.begin(), playbacks_.end(), [](const auto& p) { return p->wantsServer(); }) ||
         std::any_of(captures_.begin(), captures_.end(), [](const auto& c) { return c->wanted(); });
-    if (watching || connecting || probeSentNs_ != 0 || (wantsServer && context_))
+    if (watching || connecting || probeSentNs_ != 0 || check_.running() || (wantsServer && context_))
         return quickTickNs;
     // Waiting to try a server again, draining, or lingering.
     if (wantsServer || !playbacks_.empty() || !captures_.empty() || context_)
@@ -243,11 +247,19 @@ void SoundServer::tick()
 
     servicePlaybacks(now, ready, pending);
     serviceCaptures(now, ready);
-    // The word of a new default is now and then missed: on PipeWire a sink loaded and made
-    // the default at once was once never followed. While sound flows, the default is asked
-    // for again each second, so a missed word costs a second at most.
+    // While sound flows, the default is asked for again each second, so a missed word
+    // costs a second at most; and, while outputs come and go, on connections of its own
+    // too (see DefaultCheck).
     if (ready && streaming() && now - defaultAskedNs_ >= defaultRecheckNs)
         requestServerInfo();
+    if (ready && streaming() && freshCheckDue(now)) {
+        freshAskedNs_ = now;
+        check_.start(pa_threaded_mainloop_get_api(mainloop_), now);
+    }
+    check_.service(now);
+    const std::string fresh = check_.takeAnswer();
+    if (!fresh.empty() && context_)
+        follow(belief_.fresh(fresh, default_.sink));
 
     std::lock_guard<std::mutex> lock(pendingMutex_);
     arm(pending_.empty() && pendingCaptures_.empty() ? wantedInterval() : quickTickNs);
@@ -338,15 +350,25 @@ void SoundServer::connect(std::int64_t now)
             if (pa_context_get_state(context) != PA_CONTEXT_READY)
                 return;
             auto* server = static_cast<SoundServer*>(self);
-            // Told when the default output changes, so the music follows it.
+            // Told when the default output changes, so the music follows it, and when an
+            // output comes or goes.
             pa_context_set_subscribe_callback(
                 context,
                 [](pa_context*, pa_subscription_event_type_t type, std::uint32_t, void* self) {
-                    if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == PA_SUBSCRIPTION_EVENT_SERVER)
-                        static_cast<SoundServer*>(self)->requestServerInfo();
+                    auto* server = static_cast<SoundServer*>(self);
+                    const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+                    const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+                    if (facility == PA_SUBSCRIPTION_EVENT_SERVER)
+                        server->requestServerInfo();
+                    else if (facility == PA_SUBSCRIPTION_EVENT_SINK && kind != PA_SUBSCRIPTION_EVENT_CHANGE) {
+                        server->outputsChangedNs_ = steadyNowNs();
+                        server->follow(server->belief_.outputsChanged(server->default_.sink));
+                    }
                 },
                 self);
-            if (pa_operation* op = pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr))
+            if (pa_operation* op = pa_context_subscribe(
+                    context, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK),
+                    nullptr, nullptr))
                 pa_operation_unref(op);
             server->requestServerInfo();
         },
@@ -377,11 +399,27 @@ void SoundServer::requestServerInfo()
             for (auto& playback : server->playbacks_)
                 playback->setUnreportedLatency(server->unreportedLatencyUsec_);
             if (info->default_sink_name)
-                server->defaultSinkIs(info->default_sink_name);
+                server->follow(server->belief_.told(info->default_sink_name));
         },
         this);
     if (op)
         pa_operation_unref(op);
+}
+
+bool SoundServer::freshCheckDue(std::int64_t now) const
+{
+    // Each second for a while after an output comes or goes, when a server may make it
+    // the default; now and then for as long as our connection is not believed.
+    const bool settling = outputsChangedNs_ != 0 && now - outputsChangedNs_ < outputSettleNs;
+    if (!settling && !belief_.toldIsStale())
+        return false;
+    return now - freshAskedNs_ >= (settling ? defaultRecheckNs : staleRecheckNs);
+}
+
+void SoundServer::follow(const std::string& name)
+{
+    if (!name.empty())
+        defaultSinkIs(name.c_str());
 }
 
 void SoundServer::defaultSinkIs(const char* name)
@@ -453,6 +491,10 @@ void SoundServer::dropContext()
     probeAnswered_ = false;
     default_ = DefaultOutput{};
     defaultSinkAsked_.clear();
+    check_.abandon();
+    check_.takeAnswer();  // a word from before is none on the next connection
+    belief_.reset();
+    outputsChangedNs_ = 0;
 }
 
 void SoundServer::finish()

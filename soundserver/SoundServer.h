@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "soundserver/DefaultBelief.h"
+#include "soundserver/DefaultCheck.h"
+
 struct CaptureLink;
 struct PlaybackLink;
 class CaptureStream;
@@ -111,4 +114,10 @@ private:
     // Latency of the server's own that its answers leave out (see requestServerInfo).
     double unreportedLatencyUsec_ = 0.0;
     std::string defaultSinkAsked_;  // named by the server, not yet described
+    DefaultBelief belief_;
+    DefaultCheck check_;
+    std::int64_t outputsChangedNs_ = 0;  // when an output last came or went; 0: never
+    std::int64_t freshAskedNs_ = 0;
+    bool freshCheckDue(std::int64_t now) const;
+    void follow(const std::string& name);  // an empty name: no change
 };
