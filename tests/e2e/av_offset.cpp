@@ -9,10 +9,15 @@
 // or set-up error.
 // Usage: av_offset [--seconds S] [--window ID] [--rect X,Y,W,H] [--min-contrast C]
 //                  [--min-significance Z] [--source MONITOR] [--fragment-ms N]
-//                  [--search-ms N]
+//                  [--search-ms N] [--frames N]
 // --search-ms looks for the peak only within N ms either side of zero (the contrast
 // still weighs it against all 1.5 s): a check that knows where a following picture can
 // be is not fooled by a chance peak a second away.
+// --frames goes on past --seconds until the picture has changed N times, for at most
+// three times --seconds: a renderer too slow to keep its pace shows fewer frames a
+// second, each up longer, and over the same seconds the peak comes out broad and noisy
+// (at ten passes on one slow core, some 7 frames a second: a lag off by 55 ms in one
+// run of four, and contrast and significance at the thresholds).
 // The monitor is read in fragments of 10 ms unless told: on pipewire-pulse a fragment
 // becomes the graph's quantum, and one under 21.3 ms (1024 frames at 48 kHz) makes the
 // graph run short cycles that a loaded machine misses, losing samples of the recording.
@@ -48,6 +53,7 @@ struct Options {
     std::string source = "@DEFAULT_MONITOR@";
     int fragmentMs = 10;
     int searchMs = 1500;
+    int frames = 0;
 };
 
 bool parse(int argc, char** argv, Options& o)
@@ -72,11 +78,13 @@ bool parse(int argc, char** argv, Options& o)
             o.fragmentMs = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--search-ms") && more) {
             o.searchMs = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--frames") && more) {
+            o.frames = std::atoi(argv[++i]);
         } else {
             return false;
         }
     }
-    return o.seconds >= 4 && o.fragmentMs >= 1 && o.fragmentMs <= 100 && o.searchMs >= 10 &&
+    return o.seconds >= 4 && o.frames >= 0 && o.fragmentMs >= 1 && o.fragmentMs <= 100 && o.searchMs >= 10 &&
            o.searchMs <= 1500;
 }
 
@@ -119,7 +127,7 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: av_offset [--seconds S>=4] [--window ID] [--rect X,Y,W,H] "
                              "[--min-contrast C] [--min-significance Z] [--source MONITOR] "
-                             "[--fragment-ms 1-100] [--search-ms 10-1500]\n");
+                             "[--fragment-ms 1-100] [--search-ms 10-1500] [--frames N]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -145,11 +153,16 @@ int main(int argc, char** argv)
     std::vector<ScreenPatch::Features> grabs;
     double grabBusy = 0, worstGrab = 0;
     const double begin = MonitorCapture::now();
-    for (double now = begin; now - begin < options.seconds; now = MonitorCapture::now()) {
+    int changes = 0;
+    auto more = [&](double elapsed) {
+        return elapsed < options.seconds || (changes < options.frames && elapsed < 3 * options.seconds);
+    };
+    for (double now = begin; more(now - begin); now = MonitorCapture::now()) {
         ScreenPatch::Features f{};
         const bool ok = patch.grab(f);
         const double end = MonitorCapture::now();
         if (ok) {
+            changes += !grabs.empty() && f != grabs.back();
             grabTimes.push_back((now + end) / 2);
             grabs.push_back(f);
         }
@@ -158,6 +171,7 @@ int main(int argc, char** argv)
         if (end - now < minGrabInterval)
             std::this_thread::sleep_for(std::chrono::duration<double>(minGrabInterval - (end - now)));
     }
+    const double seconds = MonitorCapture::now() - begin;
     sound.stop();
     if (sound.abandoned())
         std::fprintf(stderr, "av_offset: the monitor stopped answering; measuring what arrived\n");
@@ -165,11 +179,9 @@ int main(int argc, char** argv)
     const MonitorCapture::Take take = sound.take();
 
     std::printf("patch %s\n", patch.describe().c_str());
-    std::printf("grabs_per_s %.1f\n", static_cast<double>(grabs.size()) / options.seconds);
-    int changes = 0;
-    for (std::size_t i = 1; i < grabs.size(); ++i)
-        changes += grabs[i] != grabs[i - 1];
-    std::printf("picture_changes_per_s %.1f\n", changes / options.seconds);
+    std::printf("grab_seconds %.1f\n", seconds);
+    std::printf("grabs_per_s %.1f\n", static_cast<double>(grabs.size()) / seconds);
+    std::printf("picture_changes_per_s %.1f\n", changes / seconds);
     std::printf("grab_ms mean %.2f worst %.1f\n", 1000 * grabBusy / std::max<std::size_t>(1, grabs.size()),
                 1000 * worstGrab);
     std::printf("sound_seconds %.2f chunks %ld gaps_ms %.0f\n",

@@ -555,17 +555,19 @@ monitor_options() {
     MONITOR_OPTIONS=(--source "$(default_monitor)" --fragment-ms "$fragment")
 }
 
-# av_offset on the default output's monitor, ended if it runs a minute past its --seconds
-# (a server that stops answering holds a blocking read); that status is 124.
+# av_offset on the default output's monitor, ended if it runs a minute past the longest
+# it may measure (--seconds, three times that with --frames; a server that stops
+# answering holds a blocking read); that status is 124.
 av_offset() {
     : "${PRISMOTH_AV_OFFSET:?the av_offset tool}"
-    local seconds=20 arg previous=
+    local seconds=20 longest=1 arg previous=
     for arg in "$@"; do
         [ "$previous" = --seconds ] && seconds=${arg%.*}
+        [ "$previous" = --frames ] && longest=3
         previous=$arg
     done
     monitor_options
-    timeout -k 5 $((seconds + 60)) "$PRISMOTH_AV_OFFSET" "${MONITOR_OPTIONS[@]}" "$@"
+    timeout -k 5 $((longest * seconds + 60)) "$PRISMOTH_AV_OFFSET" "${MONITOR_OPTIONS[@]}" "$@"
 }
 
 # Points PulseAudio clients at a socket in the work directory and never lets them start a

@@ -3,7 +3,9 @@
 # quarter, and the picture's reaction must come within 30 ms of the sound (45 ms at ten
 # passes) and stand out clearly from chance (av_offset's own verdict). Two settings, each
 # on a display of its own: the default one, and ten drawing passes at 1280x720, where
-# every frame costs most.
+# every frame costs most. Each measures at least the frames a full-paced picture shows in
+# 22 s: a machine too slow for the pace is measured for longer (up to 66 s), as fewer,
+# longer frames pin the lag less well.
 source "$(dirname "$0")/lib.sh"
 : "${PRISMOTH_AV_OFFSET:?the av_offset tool}"
 start_pulse
@@ -19,7 +21,7 @@ measure() {
     wait_playing || fail "$label: the program plays no sound"
     # The first seconds are the music's start-up, and a fresh null sink's hiccup.
     sleep 4
-    av_offset --seconds 22 >"$WORK/offset-$label.txt" 2>&1 || status=$?
+    av_offset --seconds 22 --frames 450 >"$WORK/offset-$label.txt" 2>&1 || status=$?
     echo "--- $label:"
     cat "$WORK/offset-$label.txt"
     lead=$(awk '/^picture_lead_ms/ {print $2 + 0}' "$WORK/offset-$label.txt")
