@@ -2,7 +2,8 @@
 
 #include <pulse/context.h>
 #include <pulse/introspect.h>
-#include <pulse/proplist.h>
+
+#include "soundserver/ClientContext.h"
 
 DefaultCheck::~DefaultCheck()
 {
@@ -13,11 +14,7 @@ void DefaultCheck::start(pa_mainloop_api* api, std::int64_t now)
 {
     if (context_)
         return;
-    pa_proplist* properties = pa_proplist_new();
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Prismoth");
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "io.github.prismoth.Prismoth");
-    context_ = pa_context_new_with_proplist(api, "Prismoth", properties);
-    pa_proplist_free(properties);
+    context_ = newClientContext(api);
     if (!context_)
         return;
     startedNs_ = now;
@@ -52,11 +49,10 @@ void DefaultCheck::start(pa_mainloop_api* api, std::int64_t now)
         done_ = true;
 }
 
-bool DefaultCheck::service(std::int64_t now)
+void DefaultCheck::service(std::int64_t now)
 {
     if (context_ && (done_ || now - startedNs_ > deadlineNs))
         abandon();
-    return context_ != nullptr;
 }
 
 std::string DefaultCheck::takeAnswer()

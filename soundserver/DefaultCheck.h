@@ -19,8 +19,8 @@ public:
 
     // Starts a check unless one is out.
     void start(pa_mainloop_api* api, std::int64_t now);
-    // Ends a check that answered, failed or ran past its bound; true while one is out.
-    bool service(std::int64_t now);
+    // Ends a check that answered, failed or ran past its bound.
+    void service(std::int64_t now);
     bool running() const { return context_ != nullptr; }
     // The default output's name the last check was told, once; empty if none.
     std::string takeAnswer();

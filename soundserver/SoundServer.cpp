@@ -16,6 +16,7 @@
 #include <pulse/thread-mainloop.h>
 
 #include "soundserver/CaptureStream.h"
+#include "soundserver/ClientContext.h"
 #include "soundserver/PlaybackStream.h"
 #include "soundserver/SharedClock.h"
 
@@ -333,12 +334,7 @@ void SoundServer::serviceCaptures(std::int64_t now, pa_context*& ready)
 
 void SoundServer::connect(std::int64_t now)
 {
-    pa_proplist* properties = pa_proplist_new();
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Prismoth");
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "io.github.prismoth.Prismoth");
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "prismoth");
-    context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(mainloop_), "Prismoth", properties);
-    pa_proplist_free(properties);
+    context_ = newClientContext(pa_threaded_mainloop_get_api(mainloop_));
     connectStartNs_ = now;
     if (!context_) {
         lose(now, "no sound server client");
