@@ -52,6 +52,23 @@ bool parseVolume(const char* text, double& db)
     return true;
 }
 
+// A plain decimal whole number from 0 to most.
+bool parseCount(const char* text, unsigned long most, unsigned long& value)
+{
+    if (!text || !*text || std::strlen(text) > 10)
+        return false;
+    unsigned long v = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        v = v * 10 + static_cast<unsigned long>(*p - '0');
+    }
+    if (v > most)
+        return false;
+    value = v;
+    return true;
+}
+
 // The reason two options cannot go together, or empty.
 std::string conflict(const CommandLine& line)
 {
@@ -150,6 +167,21 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             if (!parseVolume(argv[++i], db))
                 return fail(std::string("'") + argv[i] + "' is not a volume from -30 to 12 dB");
             line.volumeDb = db;
+        } else if (is(arg, "--fps")) {
+            if (i + 1 >= argc)
+                return fail("option '--fps' needs a number of frames a second");
+            unsigned long fps = 0;
+            if (!parseCount(argv[++i], 1000, fps))
+                return fail(std::string("'") + argv[i] +
+                            "' is not a number of frames a second from 0 (the display's rate) to 1000");
+            line.fps = static_cast<int>(fps);
+        } else if (is(arg, "--seed")) {
+            if (i + 1 >= argc)
+                return fail("option '--seed' needs a whole number");
+            unsigned long seed = 0;
+            if (!parseCount(argv[++i], 4294967295ul, seed))
+                return fail(std::string("'") + argv[i] + "' is not a seed from 0 to 4294967295");
+            line.seed = static_cast<unsigned>(seed);
         } else {
             return fail(arg[0] == '-' ? std::string("unknown option '") + arg + "'"
                                       : std::string("unexpected argument '") + arg + "'");
@@ -180,9 +212,9 @@ bool screenSaverWindow(const CommandLine& line, const char* daemonWindow, unsign
 const char* usageText()
 {
     return "Usage: prismoth [--windowed] [--mute] [--listen] [--record] [--passes N]\n"
-           "                [--volume DB]\n"
+           "                [--volume DB] [--fps N] [--seed N]\n"
            "       prismoth --root | --window-id ID [--sound] [--listen] [--passes N]\n"
-           "                [--volume DB]\n"
+           "                [--volume DB] [--fps N] [--seed N]\n"
            "A kaleidoscope that makes its own music.\n"
            "\n"
            "  --windowed        start in a window instead of full screen\n"
@@ -192,6 +224,9 @@ const char* usageText()
            "  --passes N        start with N drawing passes, 1 to 10\n"
            "  --volume DB       our music DB decibels louder or quieter, -30 to 12\n"
            "                    (0, the default, is the music as mixed)\n"
+           "  --fps N           at most N frames a second; 0, the default, draws at every\n"
+           "                    refresh of the display (30 as a screen saver)\n"
+           "  --seed N          start the swarm and the music from seed N, 0 to 4294967295\n"
            "  --root            screen saver: draw into the window in XSCREENSAVER_WINDOW,\n"
            "                    or into the root window\n"
            "  --window-id ID    screen saver: draw into the X window ID (decimal or 0x hex)\n"

@@ -17,6 +17,8 @@ struct CommandLine {
     unsigned long windowId = 0;  // screen-saver mode, into this window; 0 when not given
     int passes = 0;              // drawing passes to start with, 1..10; 0 when not given
     std::optional<double> volumeDb;  // our music's volume for this run, -30..12 dB
+    std::optional<int> fps;          // frames a second, 0..1000 (0: the display's rate)
+    std::optional<unsigned> seed;    // the seed of the swarm and the music
     std::string error;           // what was wrong, for Action::error
 
     bool screenSaver() const { return root || windowId != 0; }

@@ -35,6 +35,9 @@ int main(int argc, char** argv)
             startSettings.passes = line.passes;
         if (line.volumeDb)
             MusicGenerator::setVolumeDb(*line.volumeDb);
+        // A screen saver should look right at a modest rate and leave the machine alone.
+        startSettings.fps = line.fps ? *line.fps : 30;
+        startSeed = line.seed;
         Kaleidoscope::listenFromStart(line.listen);
         unsigned long window = 0;
         std::string error;
@@ -65,6 +68,9 @@ int main(int argc, char** argv)
         startSettings.listen = true;
     if (line.volumeDb)
         startSettings.volumeDb = *line.volumeDb;
+    if (line.fps)
+        startSettings.fps = *line.fps;
+    startSeed = line.seed;
     MusicGenerator::setSoundOn(startSettings.sound);
     MusicGenerator::setVolumeDb(startSettings.volumeDb);
     Kaleidoscope::listenFromStart(startSettings.listen);
