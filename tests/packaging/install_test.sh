@@ -123,6 +123,8 @@ for option in $offered; do
     --passes) "$u/bin/prismoth" "$option" 3 --version >/dev/null ;;
     --volume) "$u/bin/prismoth" "$option" -6 --version >/dev/null ;;
     --window-id) "$u/bin/prismoth" "$option" 5 --version >/dev/null ;;
+    --fps) "$u/bin/prismoth" "$option" 30 --version >/dev/null ;;
+    --seed) "$u/bin/prismoth" "$option" 7 --version >/dev/null ;;
     *) "$u/bin/prismoth" "$option" --version >/dev/null ;;
     esac || fail "program refuses the completed $option"
 done
@@ -135,6 +137,9 @@ for db in $(complete_words prismoth --volume ""); do
 done
 [ "$(complete_words prismoth --volume -1 | tr '\n' ' ')" = "-18 -15 -12 " ] ||
     fail "--volume -1 does not complete to -18, -15 and -12"
+for fps in $(complete_words prismoth --fps ""); do
+    "$u/bin/prismoth" --fps "$fps" --version >/dev/null || fail "program refuses the completed --fps $fps"
+done
 
 man6=$u/share/man/man6/prismoth.6.gz
 gzip -t "$man6" || fail "manual page is not gzip"
