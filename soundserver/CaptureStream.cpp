@@ -5,6 +5,7 @@
 
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/proplist.h>
 #include <pulse/stream.h>
 
 #include "soundserver/StreamTeardown.h"
@@ -96,7 +97,15 @@ CaptureStream::Health CaptureStream::service(std::int64_t now, pa_context* conte
 void CaptureStream::open(pa_context* context, const std::string& monitor, std::int64_t now)
 {
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(CaptureLink::sampleRate), 1};
-    stream_ = pa_stream_new(context, "Prismoth listening", &spec, nullptr);
+    // Named for what it is. PipeWire marks a stream that reads an output's monitor with
+    // stream.monitor, as it does the mixers' own level meters, so that it is not taken
+    // for one that records a microphone; PulseAudio has no such mark and keeps it as a
+    // property.
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, "stream.monitor", "true");
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "prismoth");
+    stream_ = pa_stream_new_with_proplist(context, "Listening to the desktop", &spec, nullptr, properties);
+    pa_proplist_free(properties);
     monitor_ = monitor;
     openedNs_ = now;
     ready_ = false;
