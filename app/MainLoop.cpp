@@ -3,6 +3,7 @@
 #include "app/GLWindow.h"
 
 #include "app/KeysOverlay.h"
+#include "app/MediaBridge.h"
 #include "app/QuitSignals.h"
 #include "app/RecordingSign.h"
 #include "app/Statistics.h"
@@ -67,6 +68,7 @@ void runMessageLoop(GLWindow& window)
             keepRunning = 0;
             return;
         }
+        serviceMediaControls(window);
         Message m;
         if (peekMessage(window.native, m)) {
             if (m.message == msg::quit)

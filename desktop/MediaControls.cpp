@@ -1,0 +1,101 @@
+#include "desktop/MediaControls.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "desktop/MprisService.h"
+
+void MediaInbox::pushCommand(MediaCommand command)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    commands_.push_back(command);
+}
+
+void MediaInbox::pushNote(std::string note)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    note_ = std::move(note);
+}
+
+std::vector<MediaCommand> MediaInbox::takeCommands()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<MediaCommand> taken(commands_.begin(), commands_.end());
+    commands_.clear();
+    return taken;
+}
+
+std::optional<std::string> MediaInbox::takeNote()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::optional<std::string> taken;
+    taken.swap(note_);
+    return taken;
+}
+
+bool MediaInbox::publish(const PlayerState& state)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (state == state_)
+        return false;
+    state_ = state;
+    return true;
+}
+
+PlayerState MediaInbox::published() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_;
+}
+
+MediaControls::MediaControls()
+{
+    // Written to wake the bus thread's poll; none means the thread looks every bound.
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+MediaControls::~MediaControls()
+{
+    stop();
+    if (wakeFd_ >= 0)
+        close(wakeFd_);
+}
+
+void MediaControls::start(const PlayerIdentity& identity, const PlayerState& initial)
+{
+    if (thread_.joinable())
+        return;
+    inbox_.publish(initial);
+    stopping_ = false;
+    thread_ = std::thread([this, identity] {
+        MprisService service(inbox_, identity);
+        if (service.connect())
+            service.serve(stopping_, wakeFd_);
+    });
+}
+
+void MediaControls::stop()
+{
+    if (!thread_.joinable())
+        return;
+    stopping_ = true;
+    wake();
+    thread_.join();
+}
+
+void MediaControls::publish(const PlayerState& state)
+{
+    if (inbox_.publish(state))
+        wake();
+}
+
+void MediaControls::wake()
+{
+    if (wakeFd_ < 0)
+        return;
+    const std::uint64_t one = 1;
+    // Full (never, in practice) is as good as written: the thread wakes either way.
+    [[maybe_unused]] const ssize_t written = write(wakeFd_, &one, sizeof one);
+}
