@@ -3,7 +3,7 @@
 # Pause silences our music on the output within a second and Play brings it back; S
 # changes what the controls read; while listening, another player's track is named in
 # the note; Quit ends the program as Escape does, the settings kept. The mixer sees our
-# stream as music under our icon.
+# stream as music under our icon, and the listening by its name.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/bus_lib.sh"
 start_display
@@ -63,6 +63,14 @@ press l
 wait_status Paused 20 || fail "status $STATUS while listening"
 our_player metadata xesam:title | grep -qi listening ||
     fail "the title does not say that Prismoth listens: $(our_player metadata xesam:title)"
+# The mixer's view of the listening: named for what it is. (It carries no stream.monitor:
+# that brings pipewire-pulse 0.3.65 down, and this look would see the server gone.)
+for _ in $(seq 100); do
+    captures=$(pactl list source-outputs 2>/dev/null || true)
+    grep -q 'media.name = "Listening to the desktop"' <<<"$captures" && break
+    sleep 0.1
+done
+grep -q 'media.name = "Listening to the desktop"' <<<"$captures" || fail "no capture named for listening: $captures"
 start_standin org.mpris.MediaPlayer2.standin mpris_standin.py standin Playing "Test Title" "Test Artist"
 wait_output 'Listening: Test Title — Test Artist' 50 ||
     fail "no note of the listened track"
