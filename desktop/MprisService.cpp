@@ -301,6 +301,7 @@ bool MprisService::connect()
 
 void MprisService::serve(const std::atomic<bool>& stopping, int wakeFd)
 {
+    stopping_ = &stopping;
     std::uint64_t nextLook = 0;
     while (!stopping.load()) {
         if (!process())
@@ -333,8 +334,12 @@ void MprisService::serve(const std::atomic<bool>& stopping, int wakeFd)
             const std::uint64_t now = nowUs();
             timeoutMs = std::min<std::uint64_t>(timeoutMs, nextLook > now ? (nextLook - now + 999) / 1000 : 0);
         }
-        pollfd fds[2] = {{sd_bus_get_fd(bus_), static_cast<short>(sd_bus_get_events(bus_)), 0},
-                         {wakeFd, POLLIN, 0}};
+        const int events = sd_bus_get_events(bus_);
+        if (events < 0) {
+            std::fprintf(stderr, "Prismoth: the session bus went away; no more media controls\n");
+            return;
+        }
+        pollfd fds[2] = {{sd_bus_get_fd(bus_), static_cast<short>(events), 0}, {wakeFd, POLLIN, 0}};
         poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs);
     }
 }
@@ -378,7 +383,8 @@ std::vector<PlayerReport> MprisService::otherPlayers()
         sd_bus_message_read_strv(reply, &names);
     sd_bus_message_unref(reply);
     sd_bus_error_free(&error);
-    for (char** name = names; name && *name; ++name) {
+    // Each player may take its bound to answer; the end of the run does not wait for all.
+    for (char** name = names; name && *name && !(stopping_ && stopping_->load()); ++name) {
         if (std::strncmp(*name, namePrefix, std::strlen(namePrefix)) != 0 || ownName_ == *name)
             continue;
         sd_bus_message* call = nullptr;

@@ -46,4 +46,5 @@ private:
     sd_bus* bus_ = nullptr;
     sd_bus_slot* rootSlot_ = nullptr;
     sd_bus_slot* playerSlot_ = nullptr;
+    const std::atomic<bool>* stopping_ = nullptr;
 };
