@@ -89,9 +89,25 @@ wait_status Playing 20 || fail "status $STATUS after Play while listening"
 wait_own_stream || fail "no stream of our music after Play while listening"
 our_player metadata xesam:title | grep -qx "Generative music" || fail "the title still says listening"
 
-# Quit ends the program as Escape does: status 0, the changed setting kept.
+# A setting changed by a key, for Quit to keep.
 press plus
 wait_output 'music volume \+3 dB' 20 || fail "+ did not raise the volume"
+# A second instance is a player of its own, named after its process. (After the keys:
+# its window takes the keyboard.)
+(cd "$WORK" && exec "$PRISMOTH" --windowed --mute) >"$WORK/second.log" 2>&1 &
+second=$!
+HELPER_PIDS+=("$second")
+for _ in $(seq 200); do
+    bus_names | grep -qx "org.mpris.MediaPlayer2.prismoth.instance$second" && break
+    kill -0 "$second" 2>/dev/null || fail "the second instance ended: $(tail -3 "$WORK/second.log")"
+    sleep 0.1
+done
+bus_names | grep -qx "org.mpris.MediaPlayer2.prismoth.instance$second" ||
+    fail "no player for the second instance: $(bus_names | grep mpris | tr '\n' ' ')"
+stop_pid "$second"
+wait_status Playing 10 || fail "the first instance lost its player to the second"
+
+# Quit ends the program as Escape does: status 0, the changed setting kept.
 call_root Quit || fail "Quit was not answered"
 expect_exit_zero Quit
 grep -qx 'volume = 3' "$SETTINGS" || fail "the settings were not saved on Quit: $(cat "$SETTINGS")"
