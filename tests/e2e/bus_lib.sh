@@ -30,6 +30,24 @@ wait_status() {
     return 1
 }
 
+# Follows our player's status as the desktop's panels do, by its PropertiesChanged
+# signals, into $WORK/follow.log, one line a change.
+follow_status() {
+    timeout 110 playerctl -p prismoth --follow status >"$WORK/follow.log" 2>/dev/null &
+    HELPER_PIDS+=($!)
+}
+
+# Waits up to $2 tenths of a second for the followed status to be $1 by a signal; the
+# last one followed goes to FOLLOWED.
+wait_followed() {
+    for _ in $(seq "$2"); do
+        FOLLOWED=$(tail -1 "$WORK/follow.log" 2>/dev/null)
+        [ "$FOLLOWED" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # The names on the bus, one a line.
 bus_names() {
     timeout 5 dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \

@@ -3,7 +3,8 @@
 # Pause silences our music on the output within a second and Play brings it back; S
 # changes what the controls read; while listening, another player's track is named in
 # the note; Quit ends the program as Escape does, the settings kept. The mixer sees our
-# stream as music under our icon, and the listening by its name.
+# stream as music under our icon, and the listening by its name. Every change of status
+# is signalled, as the desktop's panels follow it; a muted start is paused.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/bus_lib.sh"
 start_display
@@ -13,6 +14,8 @@ start_prismoth
 wait_own_stream || fail "the program plays no sound"
 wait_player || fail "playerctl -l does not list prismoth: $(timeout 5 playerctl -l 2>&1)"
 wait_status Playing 50 || fail "status $STATUS, not Playing"
+follow_status
+wait_followed Playing 50 || fail "playerctl --follow read no status: $FOLLOWED"
 our_player metadata xesam:title | grep -qx "Generative music" ||
     fail "no title for our music: $(our_player metadata)"
 [ "$(timeout 5 playerctl -p prismoth metadata xesam:artist 2>/dev/null)" = Prismoth ] ||
@@ -34,11 +37,13 @@ echo "stream gone ${ELAPSED_MS} ms after Pause"
 peak=$(recorded_peak paused 3)
 [ "$peak" -eq 0 ] || fail "the output is not silent after Pause (peak $peak)"
 wait_status Paused 10 || fail "status $STATUS after Pause"
+wait_followed Paused 10 || fail "no signal of the change to Paused after Pause"
 wait_moving paused || fail "the picture stood still after Pause"
 
 our_player play || fail "playerctl play failed"
 wait_own_stream || fail "no stream after Play"
 wait_status Playing 10 || fail "status $STATUS after Play"
+wait_followed Playing 10 || fail "no signal of the change to Playing after Play"
 peak=$(recorded_peak resumed 3)
 [ "$peak" -gt 100 ] || fail "the output is silent after Play (peak $peak)"
 
@@ -55,12 +60,15 @@ our_player play
 wait_status Playing 10 || fail "status $STATUS before S"
 press s
 wait_status Paused 20 || fail "status $STATUS after S"
+wait_followed Paused 10 || fail "no signal of the change after S"
 press s
 wait_status Playing 20 || fail "status $STATUS after S again"
+wait_followed Playing 10 || fail "no signal of the change after S again"
 
 # Listening: our music rests and says so; another player's track is named once it plays.
 press l
 wait_status Paused 20 || fail "status $STATUS while listening"
+wait_followed Paused 10 || fail "no signal of the change as listening began"
 our_player metadata xesam:title | grep -qi listening ||
     fail "the title does not say that Prismoth listens: $(our_player metadata xesam:title)"
 # The mixer's view of the listening: named for what it is. (It carries no stream.monitor:
@@ -112,4 +120,11 @@ call_root Quit || fail "Quit was not answered"
 expect_exit_zero Quit
 grep -qx 'volume = 3' "$SETTINGS" || fail "the settings were not saved on Quit: $(cat "$SETTINGS")"
 grep -qx 'listen = on' "$SETTINGS" && fail "listening was saved though Play ended it"
+
+# A run that starts with the sound off starts Paused.
+start_prismoth --mute
+wait_player || fail "no player for a muted start"
+wait_status Paused 50 || fail "status $STATUS for a muted start"
+call_root Quit || fail "Quit was not answered"
+expect_exit_zero "Quit after a muted start"
 echo "media controls: ok"
