@@ -4,16 +4,12 @@
 // Without a session bus nothing is offered and nothing is said.
 #pragma once
 #include <atomic>
-#include <deque>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "desktop/MediaCommand.h"
-#include "desktop/PlayerState.h"
+#include "desktop/MediaInbox.h"
 
 // Who the player says it is.
 struct PlayerIdentity {
@@ -22,24 +18,6 @@ struct PlayerIdentity {
     std::string desktopEntry = "prismoth";   // the menu entry, without .desktop
     std::string artUrl;                       // the icon as a file URL; empty for none
     std::string artist = "Prismoth";
-};
-
-// What the shell and the bus thread share, behind one lock.
-class MediaInbox {
-public:
-    void pushCommand(MediaCommand command);
-    void pushNote(std::string note);
-    std::vector<MediaCommand> takeCommands();
-    std::optional<std::string> takeNote();
-    // The shell's state; true when it differs from what was published before.
-    bool publish(const PlayerState& state);
-    PlayerState published() const;
-
-private:
-    mutable std::mutex mutex_;
-    std::deque<MediaCommand> commands_;
-    std::optional<std::string> note_;
-    PlayerState state_;
 };
 
 class MediaControls {
