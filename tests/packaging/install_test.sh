@@ -29,6 +29,8 @@ done
 
 out=$(desktop-file-validate "$u/share/applications/prismoth.desktop" 2>&1) ||
     fail "desktop entry rejected: $out"
+# Not even a hint: one with more than one main category shows in the menu more than once.
+[ -z "$out" ] || fail "desktop entry validates with remarks: $out"
 grep -q '^Icon=prismoth$' "$u/share/applications/prismoth.desktop" || fail "entry has no icon"
 # The menu offers a window and listening, each with options the program takes.
 entry=$u/share/applications/prismoth.desktop
