@@ -42,16 +42,15 @@ interval_figures() {
 
 # The share of the last $1 seconds' frames that changed by less than a fifth of the median.
 still_figures() {
-    awk -v span="$1" '{ t[NR] = $1; d[NR] = $2 } END {
-        n = 0
-        for (i = 1; i <= NR; i++) if (t[i] >= t[NR] - span * 1e9) c[++n] = d[i]
-        if (n < 2) { print "too few frames"; exit }
-        asort(c, s)
-        m = s[int((n + 1) / 2)]
-        k = 0
-        for (i = 1; i <= n; i++) if (c[i] < m / 5) k++
-        printf "median change %.3f, %.1f %% of frames nearly still\n", m, 100 * k / n
-    }' "$2"
+    local changes median
+    changes=$(awk -v span="$1" '{ t[NR] = $1; d[NR] = $2 } END {
+        for (i = 1; i <= NR; i++) if (t[i] >= t[NR] - span * 1e9) print d[i]
+    }' "$2" | sort -n)
+    median=$(awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] + 0 }' <<<"$changes")
+    awk -v m="$median" '$1 < m / 5 { k++ } END {
+        if (NR < 2) { print "too few frames"; exit }
+        printf "median change %.3f, %.1f %% of frames nearly still\n", m, 100 * k / NR
+    }' <<<"$changes"
 }
 
 # run LABEL WIDTH HEIGHT [--edge] PROGRAM-ARGUMENTS...: one run on a display of that

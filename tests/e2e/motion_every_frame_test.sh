@@ -14,19 +14,16 @@ expect_exit_zero Escape
 
 # The last 8 s: the frames' pace, the median change, and the frames that changed by less
 # than a fifth of it.
-read -r frames interval median still < <(awk '{ t[NR] = $1; d[NR] = $2 } END {
-    from = 0
+awk '{ t[NR] = $1; d[NR] = $2 } END {
     for (i = 1; i <= NR; i++) if (t[i] >= t[NR] - 8e9) { from = i; break }
-    n = 0
-    for (i = from + 1; i <= NR; i++) { c[++n] = d[i]; g[n] = (t[i] - t[i - 1]) / 1e6 }
-    asort(c, cs); asort(g, gs)
-    m = cs[int((n + 1) / 2)]
-    s = 0
-    for (i = 1; i <= n; i++) if (c[i] < m / 5) s++
-    printf "%d %.2f %.4f %d\n", n, gs[int((n + 1) / 2)], m, s
-}' "$log")
-echo "frames $frames, median interval $interval ms, median change $median, nearly still $still"
+    for (i = from + 1; i <= NR; i++) printf "%.4f %.3f\n", d[i], (t[i] - t[i - 1]) / 1e6
+}' "$log" >"$WORK/frames"
+frames=$(wc -l <"$WORK/frames")
 [ "$frames" -gt 100 ] || fail "only $frames frames in 8 s"
+median=$(cut -d' ' -f1 "$WORK/frames" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+interval=$(cut -d' ' -f2 "$WORK/frames" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+still=$(awk -v m="$median" '$1 < m / 5 { n++ } END { print n + 0 }' "$WORK/frames")
+echo "frames $frames, median interval $interval ms, median change $median, nearly still $still"
 awk -v m="$median" 'BEGIN { exit !(m > 0) }' || fail "the picture does not change"
 # Three frames to a step (60 against 21.5 a second): stepped motion leaves two in three
 # nearly still. Below 30 frames a second a loaded machine shows too few to tell.

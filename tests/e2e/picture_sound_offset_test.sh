@@ -1,7 +1,9 @@
 # The picture follows the music as heard: on the real program in full screen with its own
 # music, av_offset records the default sink's monitor and grabs the screen's central
-# quarter, and the picture's reaction must come within 30 ms of the sound (45 ms at ten
-# passes) and stand out clearly from chance (av_offset's own verdict). Two settings, each
+# quarter, and the picture's reaction must come within 15 ms of the sound (45 ms at ten
+# passes) and stand out clearly from chance (av_offset's own verdict). The lag is looked
+# for within a quarter of a second: the music's beat (272 ms) makes its drums correlate
+# again two beats on, and a feature that follows the drums alone may peak there. Two settings, each
 # on a display of its own: the default one, and ten drawing passes at 1280x720, where
 # every frame costs most. Each measures at least the frames a full-paced picture shows in
 # 22 s: a machine too slow for the pace is measured for longer (up to 66 s), as fewer,
@@ -21,7 +23,7 @@ measure() {
     wait_playing || fail "$label: the program plays no sound"
     # The first seconds are the music's start-up, and a fresh null sink's hiccup.
     sleep 4
-    av_offset --seconds 22 --frames 450 >"$WORK/offset-$label.txt" 2>&1 || status=$?
+    av_offset --seconds 22 --frames 450 --search-ms 250 >"$WORK/offset-$label.txt" 2>&1 || status=$?
     echo "--- $label:"
     cat "$WORK/offset-$label.txt"
     lead=$(awk '/^picture_lead_ms/ {print $2 + 0}' "$WORK/offset-$label.txt")
@@ -39,7 +41,7 @@ measure() {
     stop_display
 }
 
-measure default-1366x768 30
+measure default-1366x768 15
 SCREEN_W=1280
 SCREEN_H=720
 measure passes10-1280x720 45 --passes 10
