@@ -52,7 +52,9 @@ void renderFrame(GLWindow& window)
     if (!window.pacer)
         startPacing(window);
     FramePacer& pacer = *window.pacer;
-    const std::int64_t showNs = pacer.begin(steadyNowNs());
+    // A frame stays up for one interval: it is drawn for the middle of that time, so that
+    // on average the picture and the sound are centred on each other.
+    const std::int64_t showNs = pacer.begin(steadyNowNs()) + pacer.intervalNs() / 2;
     window.scene->draw(Kaleidoscope::allowMirrors, showNs);
     window.scene->guardFrame();
     if (showStatistics)
