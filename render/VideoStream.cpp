@@ -1,0 +1,112 @@
+// See VideoStream.h. libavcodec for the encoder, libswscale for the colour conversion.
+#include "render/VideoStream.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include "render/AvError.h"
+
+namespace {
+
+// Settings per encoder: fast enough to keep pace with the software renderer on two
+// cores, at a quality that holds up on the swarm's fine edges.
+void encoderOptions(const char* encoder, int fps, AVDictionary** options)
+{
+    if (std::string(encoder) == "libx264") {
+        av_dict_set(options, "preset", "veryfast", 0);
+        av_dict_set(options, "crf", "20", 0);
+    } else if (std::string(encoder) == "libvpx-vp9") {
+        av_dict_set(options, "deadline", "realtime", 0);
+        av_dict_set(options, "cpu-used", "8", 0);
+        av_dict_set(options, "row-mt", "1", 0);
+        av_dict_set(options, "crf", "30", 0);
+        av_dict_set(options, "b", "0", 0);
+    }
+    (void)fps;
+}
+
+}  // namespace
+
+VideoStream::~VideoStream()
+{
+    av_frame_free(&frame_);
+    sws_freeContext(converter_);
+}
+
+bool VideoStream::open(AVFormatContext* file, const VideoFormat& format, int width, int height,
+                       int fps, std::string& error)
+{
+    // 4:2:0 halves both sides, so only even sizes have whole chroma samples.
+    if (width % 2 || height % 2) {
+        error = std::to_string(width) + "x" + std::to_string(height) + " cannot be encoded as " +
+                format.videoName + " in yuv420p, which takes even widths and heights only";
+        return false;
+    }
+    if (!stream_.create(file, format.videoEncoder, "picture", error))
+        return false;
+    AVCodecContext* c = stream_.context();
+    c->width = width;
+    c->height = height;
+    c->time_base = AVRational{1, fps};
+    c->framerate = AVRational{fps, 1};
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->gop_size = 2 * fps;
+    c->color_range = AVCOL_RANGE_MPEG;
+    c->colorspace = AVCOL_SPC_BT709;
+    c->color_primaries = AVCOL_PRI_BT709;
+    c->color_trc = AVCOL_TRC_BT709;
+    AVDictionary* options = nullptr;
+    encoderOptions(format.videoEncoder, fps, &options);
+    const bool opened = stream_.open(&options, error);
+    av_dict_free(&options);
+    if (!opened)
+        return false;
+    stream_.stream()->avg_frame_rate = AVRational{fps, 1};
+
+    converter_ = sws_getContext(width, height, AV_PIX_FMT_RGB0, width, height, AV_PIX_FMT_YUV420P,
+                                SWS_BICUBIC, nullptr, nullptr, nullptr);
+    frame_ = av_frame_alloc();
+    if (!converter_ || !frame_) {
+        error = "cannot set up the picture's colour conversion";
+        return false;
+    }
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(converter_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    frame_->format = AV_PIX_FMT_YUV420P;
+    frame_->width = width;
+    frame_->height = height;
+    const int status = av_frame_get_buffer(frame_, 0);
+    if (status < 0) {
+        error = "out of memory for the picture: " + avErrorText(status);
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
+bool VideoStream::write(const std::uint8_t* rgba, std::string& error)
+{
+    // The encoder may still hold the last frame's buffer.
+    const int status = av_frame_make_writable(frame_);
+    if (status < 0) {
+        error = "out of memory for the picture: " + avErrorText(status);
+        return false;
+    }
+    // OpenGL's rows run bottom up: start at the last and step backwards.
+    const int stride = width_ * 4;
+    const std::uint8_t* top = rgba + static_cast<std::size_t>(height_ - 1) * stride;
+    const int strides[1] = {-stride};
+    sws_scale(converter_, &top, strides, 0, height_, frame_->data, frame_->linesize);
+    frame_->pts = frames_++;
+    return stream_.send(frame_, error);
+}
+
+bool VideoStream::finish(std::string& error)
+{
+    return stream_.send(nullptr, error);
+}
