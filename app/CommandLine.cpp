@@ -52,9 +52,76 @@ bool parseVolume(const char* text, double& db)
     return true;
 }
 
+// A whole decimal number from lo to hi, digits only.
+bool parseWhole(const char* text, unsigned long long lo, unsigned long long hi, unsigned long long& out)
+{
+    if (!text || !*text || std::strlen(text) > 12)
+        return false;
+    unsigned long long value = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        value = value * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (value < lo || value > hi)
+        return false;
+    out = value;
+    return true;
+}
+
+// Seconds as a plain decimal number ("12", "2.5"), above 0 and at most a day.
+bool parseSeconds(const char* text, double& seconds)
+{
+    if (!text)
+        return false;
+    const char* p = text;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        ++digits;
+    if (*p == '.')
+        for (++p; *p >= '0' && *p <= '9'; ++p)
+            ++digits;
+    if (*p || digits == 0)
+        return false;
+    const double value = std::strtod(text, nullptr);
+    if (!(value > 0.0) || value > 86400.0)
+        return false;
+    seconds = value;
+    return true;
+}
+
+// The reason an option that only shapes a video was given without --render, or empty.
+std::string videoOnly(const CommandLine& line)
+{
+    const char* option = line.seconds ? "--seconds"
+                         : line.width ? "--size"
+                         : line.fps   ? "--fps"
+                         : !line.audio.empty() ? "--audio"
+                                               : nullptr;
+    return option ? std::string("'") + option + "' is for making a video, with '--render FILE'" : "";
+}
+
 // The reason two options cannot go together, or empty.
 std::string conflict(const CommandLine& line)
 {
+    if (line.render.empty()) {
+        std::string why = videoOnly(line);
+        if (!why.empty())
+            return why;
+    } else {
+        const char* shown = line.windowed ? "--windowed"
+                            : line.mute   ? "--mute"
+                            : line.sound  ? "--sound"
+                            : line.listen ? "--listen"
+                            : line.record ? "--record"
+                            : line.root   ? "--root"
+                            : line.windowId ? "--window-id"
+                                            : nullptr;
+        if (shown)
+            return std::string("'") + shown + "' is for the live picture; it cannot be used with '--render'";
+        if (line.volumeDb && !line.audio.empty())
+            return "'--volume' is our music's; it cannot be used with '--audio'";
+    }
     if (line.root && line.windowId)
         return "'--root' and '--window-id' cannot be used together";
     if (line.windowed && line.screenSaver())
@@ -68,6 +135,22 @@ std::string conflict(const CommandLine& line)
 }
 
 }  // namespace
+
+bool parseFrameSize(const char* text, int& width, int& height)
+{
+    if (!text)
+        return false;
+    const char* x = std::strchr(text, 'x');
+    if (!x)
+        return false;
+    const std::string across(text, x);
+    unsigned long long w = 0, h = 0;
+    if (!parseWhole(across.c_str(), 16, 8192, w) || !parseWhole(x + 1, 16, 8192, h))
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
 
 bool parseWindowId(const char* text, unsigned long& id)
 {
@@ -150,6 +233,37 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             if (!parseVolume(argv[++i], db))
                 return fail(std::string("'") + argv[i] + "' is not a volume from -30 to 12 dB");
             line.volumeDb = db;
+        } else if (is(arg, "--seed")) {
+            unsigned long long seed = 0;
+            if (i + 1 >= argc)
+                return fail("option '--seed' needs a number from 0 to 4294967295");
+            if (!parseWhole(argv[++i], 0, 0xFFFFFFFFull, seed))
+                return fail(std::string("'") + argv[i] + "' is not a seed from 0 to 4294967295");
+            line.seed = static_cast<unsigned>(seed);
+        } else if (is(arg, "--render") || is(arg, "--audio")) {
+            const bool render = is(arg, "--render");
+            if (i + 1 >= argc || !*argv[i + 1])
+                return fail(std::string("option '") + arg + (render ? "' needs a video file" : "' needs a song file"));
+            (render ? line.render : line.audio) = argv[++i];
+        } else if (is(arg, "--seconds")) {
+            double seconds = 0.0;
+            if (i + 1 >= argc)
+                return fail("option '--seconds' needs a number of seconds");
+            if (!parseSeconds(argv[++i], seconds))
+                return fail(std::string("'") + argv[i] + "' is not a length above 0 and at most 86400 seconds");
+            line.seconds = seconds;
+        } else if (is(arg, "--size")) {
+            if (i + 1 >= argc)
+                return fail("option '--size' needs a frame size WIDTHxHEIGHT");
+            if (!parseFrameSize(argv[++i], line.width, line.height))
+                return fail(std::string("'") + argv[i] + "' is not a frame size WIDTHxHEIGHT, each 16 to 8192");
+        } else if (is(arg, "--fps")) {
+            unsigned long long fps = 0;
+            if (i + 1 >= argc)
+                return fail("option '--fps' needs a frame rate from 1 to 240");
+            if (!parseWhole(argv[++i], 1, 240, fps))
+                return fail(std::string("'") + argv[i] + "' is not a frame rate from 1 to 240");
+            line.fps = static_cast<int>(fps);
         } else {
             return fail(arg[0] == '-' ? std::string("unknown option '") + arg + "'"
                                       : std::string("unexpected argument '") + arg + "'");
@@ -180,9 +294,11 @@ bool screenSaverWindow(const CommandLine& line, const char* daemonWindow, unsign
 const char* usageText()
 {
     return "Usage: prismoth [--windowed] [--mute] [--listen] [--record] [--passes N]\n"
-           "                [--volume DB]\n"
+           "                [--volume DB] [--seed N]\n"
            "       prismoth --root | --window-id ID [--sound] [--listen] [--passes N]\n"
            "                [--volume DB]\n"
+           "       prismoth --render FILE [--seconds S] [--size WxH] [--fps N] [--passes N]\n"
+           "                [--seed N] [--volume DB | --audio SONG]\n"
            "A kaleidoscope that makes its own music.\n"
            "\n"
            "  --windowed        start in a window instead of full screen\n"
@@ -196,6 +312,16 @@ const char* usageText()
            "                    or into the root window\n"
            "  --window-id ID    screen saver: draw into the X window ID (decimal or 0x hex)\n"
            "  --sound           screen saver: play the music (it is silent otherwise)\n"
+           "  --seed N          start the swarm and the music from seed N (0 to 4294967295),\n"
+           "                    so a run can be made again as a video\n"
+           "  --render FILE     make a video of FILE offline and exit, with no window and no\n"
+           "                    sound device: .mp4 (H.264 + AAC), .webm (VP9 + Opus) or\n"
+           "                    .mkv (H.264 + FLAC); an existing file is never replaced\n"
+           "  --seconds S       the video's length, 60 by default\n"
+           "  --size WxH        its frame size, 1920x1080 by default (even sides)\n"
+           "  --fps N           its frame rate, 1 to 240, 60 by default\n"
+           "  --audio SONG      follow SONG (WAV, FLAC, Ogg, MP3...) instead of our music;\n"
+           "                    the video carries the song and lasts as long (at most S)\n"
            "  --help            show this help and exit\n"
            "  --version         show the version and exit\n"
            "Installed, bash completes these options (through bash-completion).\n"
@@ -212,6 +338,10 @@ const char* usageText()
            "What the keys change is kept in $XDG_CONFIG_HOME/prismoth/settings.conf\n"
            "(~/.config/prismoth/settings.conf); options are for their run only.\n"
            "\n"
-           "Exit status: 0 normally, 1 when the screen saver's window cannot be used,\n"
-           "2 for a wrong command line, 255 when no display can be opened.\n";
+           "While a video is made, one line on stderr shows its progress; SIGINT or SIGTERM\n"
+           "ends it early as a complete file. Example:\n"
+           "  prismoth --render kaleidoscope.mp4 --seconds 30 --size 1280x720 --fps 30 --seed 7\n"
+           "\n"
+           "Exit status: 0 normally, 1 when the screen saver's window cannot be used or a\n"
+           "video cannot be made, 2 for a wrong command line, 255 when no display can be opened.\n";
 }

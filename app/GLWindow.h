@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "app/Messages.h"
 #include "app/OnScreenNote.h"
@@ -50,6 +51,8 @@ extern OnScreenNote screenNote;
 extern bool startHint;
 // Whether the first scene starts recording the music (--record).
 extern bool startRecording;
+// The first scene's seed (--seed); unset: from the time.
+extern std::optional<unsigned> startSeed;
 // The program's recorder of the music (R); outlives windows and scenes.
 extern MusicRecorder musicRecorder;
 // The one window record, for the reshape path.

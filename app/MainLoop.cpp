@@ -18,6 +18,7 @@ bool showKeys = false;
 OnScreenNote screenNote;
 bool startHint = false;
 bool startRecording = false;
+std::optional<unsigned> startSeed;
 MusicRecorder musicRecorder;
 GLWindow* glWindow = nullptr;
 
@@ -116,7 +117,11 @@ int runApplication(bool startFullscreen)
         }
         // A signal while the window was being made spares the music's start-up.
         if (!quitSignalled()) {
-            window.scene = std::make_unique<Kaleidoscope>(window.width, window.height);
+            // The seed is the first scene's; a later one starts afresh, as F1 always did.
+            SceneOptions options;
+            options.seed = startSeed;
+            startSeed.reset();
+            window.scene = std::make_unique<Kaleidoscope>(window.width, window.height, defaultContent, options);
             startScene(*window.scene);
             currentFont = std::make_unique<BitmapFont>("Comic Sans MS", 12, 400,
                                                        displayDpi(window.native));
