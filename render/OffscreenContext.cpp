@@ -6,14 +6,13 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-
 OffscreenContext::~OffscreenContext()
 {
-    if (framebuffer_) {
+    if (framebuffers_[0]) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &framebuffer_);
-        glDeleteRenderbuffers(1, &colour_);
-        glDeleteRenderbuffers(1, &depth_);
+        glDeleteFramebuffers(framebufferCount, framebuffers_);
+        glDeleteRenderbuffers(framebufferCount, colour_);
+        glDeleteRenderbuffers(framebufferCount, depth_);
     }
     if (context_) {
         SDL_GL_MakeCurrent(surface_, nullptr);
@@ -36,12 +35,9 @@ bool OffscreenContext::open(int width, int height)
     videoStarted_ = true;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    surface_ = SDL_CreateWindow("Prismoth", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    // The surface only carries the context; the frames have buffers of their own.
+    surface_ = SDL_CreateWindow("Prismoth", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!surface_) {
         error_ = std::string("no offscreen surface: ") + SDL_GetError();
         return false;
@@ -51,29 +47,46 @@ bool OffscreenContext::open(int width, int height)
         error_ = std::string("no OpenGL context: ") + SDL_GetError();
         return false;
     }
-    int drawableWidth = 0, drawableHeight = 0;
-    SDL_GL_GetDrawableSize(surface_, &drawableWidth, &drawableHeight);
-    if (drawableWidth != width || drawableHeight != height)
-        return openFramebufferObject(width, height);
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    if (width > largest || height > largest) {
+        error_ = "the OpenGL driver draws frames of at most " + std::to_string(largest) + "x" +
+                 std::to_string(largest);
+        return false;
+    }
+    glGenRenderbuffers(framebufferCount, colour_);
+    glGenRenderbuffers(framebufferCount, depth_);
+    glGenFramebuffers(framebufferCount, framebuffers_);
+    for (int i = 0; i < framebufferCount; ++i) {
+        glBindRenderbuffer(GL_RENDERBUFFER, colour_[i]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth_[i]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffers_[i]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_[i]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_[i]);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            error_ = "the OpenGL driver cannot draw " + std::to_string(width) + "x" + std::to_string(height) +
+                     " frames";
+            return false;
+        }
+    }
+    width_ = width;
+    height_ = height;
+    drawInto(0);
     return true;
 }
 
-bool OffscreenContext::openFramebufferObject(int width, int height)
+void OffscreenContext::drawInto(int index)
 {
-    glGenRenderbuffers(1, &colour_);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glGenRenderbuffers(1, &depth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
-    glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        error_ = "the OpenGL driver cannot draw " + std::to_string(width) + "x" + std::to_string(height) +
-                 " frames";
-        return false;
-    }
-    return true;
+    drawn_ = index;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffers_[index]);
+}
+
+void OffscreenContext::read(int index, unsigned char* out)
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers_[index]);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers_[drawn_]);
 }

@@ -1,8 +1,8 @@
 // An OpenGL compatibility context with no display: SDL's offscreen video driver, which
-// makes its surfaces through EGL on Mesa's software renderer. The picture is drawn into
-// the surface's own framebuffer when it has the asked size, else into a framebuffer
-// object of that size, bound for the context's whole life. No window is shown, no event
-// is read and the SDL side never draws.
+// makes its surfaces through EGL on Mesa's software renderer. Frames are drawn into
+// framebuffer objects of the asked size, two of them taking turns, so that one frame
+// can be read back while the next is being drawn. No window is shown, no event is
+// read and the SDL side never draws.
 #pragma once
 #include <string>
 
@@ -10,27 +10,32 @@ struct SDL_Window;
 
 class OffscreenContext {
 public:
+    static constexpr int framebufferCount = 2;
+
     OffscreenContext() = default;
-    // Releases the framebuffer object, the context and the surface.
+    // Releases the framebuffers, the context and the surface.
     ~OffscreenContext();
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;
 
-    // Makes the context current on this thread with a width x height framebuffer to draw
-    // into; false with the reason in error() when that cannot be had.
+    // Makes the context current on this thread with framebuffers of width x height;
+    // false with the reason in error() when they cannot be had.
     bool open(int width, int height);
     const std::string& error() const { return error_; }
-    // Whether frames go into a framebuffer object rather than the surface's own buffer.
-    bool usesFramebufferObject() const { return framebuffer_ != 0; }
+    // Draws, and reads, in framebuffer `index` from now on.
+    void drawInto(int index);
+    // Reads framebuffer `index` (RGBA, bottom row first, width * height * 4 bytes) into
+    // `out`, then goes back to reading the one drawn into.
+    void read(int index, unsigned char* out);
 
 private:
-    bool openFramebufferObject(int width, int height);
-
     SDL_Window* surface_ = nullptr;
     void* context_ = nullptr;
     bool videoStarted_ = false;
-    unsigned framebuffer_ = 0;
-    unsigned colour_ = 0;
-    unsigned depth_ = 0;
+    int width_ = 0, height_ = 0;
+    int drawn_ = 0;
+    unsigned framebuffers_[framebufferCount] = {};
+    unsigned colour_[framebufferCount] = {};
+    unsigned depth_[framebufferCount] = {};
     std::string error_;
 };

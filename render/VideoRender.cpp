@@ -11,12 +11,13 @@
 #include <cstring>
 #include <memory>
 
+#include <GL/gl.h>
+
 extern "C" {
 #include <libavutil/log.h>
 }
 
 #include "render/EncodeWorker.h"
-#include "render/FrameReader.h"
 #include "render/MediaWriter.h"
 #include "render/MusicSound.h"
 #include "render/OffscreenContext.h"
@@ -30,10 +31,6 @@ extern "C" {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Frames queued for read-back before the oldest is taken: enough for the read of one to
-// overlap the drawing of the next.
-constexpr int readDepth = 2;
 
 double since(Clock::time_point start)
 {
@@ -115,16 +112,17 @@ int renderVideo(const RenderOptions& options, bool (*stopRequested)(), RenderSta
     bool interrupted = false;
     {
         EncodeWorker worker(writer, static_cast<std::size_t>(options.width) * options.height * 4);
-        FrameReader reader(options.width, options.height, readDepth);
-        // Each frame is followed by the sound up to its end, so a stop leaves both streams
-        // equally long.
-        auto encode = [&](const std::uint8_t* pixels, long frame) {
-            const Clock::time_point waitStart = Clock::now();
+        // Frame k is read back while frame k + 1 is drawn into the other framebuffer, and
+        // followed by the sound up to its end, so a stop leaves both streams equally long.
+        auto encode = [&](long frame) {
+            Clock::time_point phase = Clock::now();
             std::uint8_t* buffer = worker.frameBuffer();
-            figures.waitSeconds += since(waitStart);
+            figures.waitSeconds += since(phase);
             if (!buffer)
                 return;
-            std::memcpy(buffer, pixels, reader.frameBytes());
+            phase = Clock::now();
+            context.read(static_cast<int>(frame % OffscreenContext::framebufferCount), buffer);
+            figures.readSeconds += since(phase);
             worker.queueFrame(buffer);
             std::vector<float> samples;
             const long got = sound.takeSound(static_cast<double>(frame + 1) / options.fps, samples);
@@ -133,6 +131,7 @@ int renderVideo(const RenderOptions& options, bool (*stopRequested)(), RenderSta
             handedOut = frame + 1;
         };
         bool stopped = false;
+        long drawn = 0;
         for (long k = 0; k < frames && !worker.failed(); ++k) {
             if (stopRequested && stopRequested()) {
                 stopped = true;
@@ -141,21 +140,22 @@ int renderVideo(const RenderOptions& options, bool (*stopRequested)(), RenderSta
             const double t = static_cast<double>(k) / options.fps;
             if (!sound.prepare(t, error))
                 break;
-            Clock::time_point phase = Clock::now();
+            const Clock::time_point phase = Clock::now();
+            context.drawInto(static_cast<int>(k % OffscreenContext::framebufferCount));
             scene.drawAt(Kaleidoscope::allowMirrors, sound.momentAt(t));
-            scene.guardFrame();
+            // The software renderer starts on this frame's pixels as the last one is read.
+            glFlush();
             figures.drawSeconds += since(phase);
-            phase = Clock::now();
-            const double waitedBefore = figures.waitSeconds;
-            if (!reader.read(k, encode))
-                error = "cannot read the picture back from OpenGL";
-            figures.readSeconds += since(phase) - (figures.waitSeconds - waitedBefore);
-            if (!error.empty())
-                break;
+            if (k > 0)
+                encode(k - 1);
+            const Clock::time_point guard = Clock::now();
+            scene.guardFrame();
+            figures.drawSeconds += since(guard);
+            drawn = k + 1;
             progress.update(static_cast<double>(handedOut) / options.fps);
         }
-        if (error.empty() && !reader.drain(encode))
-            error = "cannot read the picture back from OpenGL";
+        if (drawn > 0 && !worker.failed())
+            encode(drawn - 1);
         // A song's last samples: those after the last frame's start are in its time.
         if (error.empty() && !stopped && song && song->prepare(length + 1.0, error)) {
             std::vector<float> samples;

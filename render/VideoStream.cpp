@@ -1,14 +1,14 @@
-// See VideoStream.h. libavcodec for the encoder, libswscale for the colour conversion.
+// See VideoStream.h. libavcodec for the encoder; the colour conversion is our own.
 #include "render/VideoStream.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include "render/AvError.h"
+#include "render/YuvConversion.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ namespace {
 void encoderOptions(const char* encoder, int fps, AVDictionary** options)
 {
     if (std::string(encoder) == "libx264") {
-        av_dict_set(options, "preset", "veryfast", 0);
+        av_dict_set(options, "preset", "superfast", 0);
         av_dict_set(options, "crf", "20", 0);
     } else if (std::string(encoder) == "libvpx-vp9") {
         av_dict_set(options, "deadline", "realtime", 0);
@@ -34,7 +34,6 @@ void encoderOptions(const char* encoder, int fps, AVDictionary** options)
 VideoStream::~VideoStream()
 {
     av_frame_free(&frame_);
-    sws_freeContext(converter_);
 }
 
 bool VideoStream::open(AVFormatContext* file, const VideoFormat& format, int width, int height,
@@ -67,15 +66,11 @@ bool VideoStream::open(AVFormatContext* file, const VideoFormat& format, int wid
         return false;
     stream_.stream()->avg_frame_rate = AVRational{fps, 1};
 
-    converter_ = sws_getContext(width, height, AV_PIX_FMT_RGB0, width, height, AV_PIX_FMT_YUV420P,
-                                SWS_BICUBIC, nullptr, nullptr, nullptr);
     frame_ = av_frame_alloc();
-    if (!converter_ || !frame_) {
-        error = "cannot set up the picture's colour conversion";
+    if (!frame_) {
+        error = "out of memory for the picture";
         return false;
     }
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(converter_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
     frame_->format = AV_PIX_FMT_YUV420P;
     frame_->width = width;
     frame_->height = height;
@@ -97,11 +92,9 @@ bool VideoStream::write(const std::uint8_t* rgba, std::string& error)
         error = "out of memory for the picture: " + avErrorText(status);
         return false;
     }
-    // OpenGL's rows run bottom up: start at the last and step backwards.
-    const int stride = width_ * 4;
-    const std::uint8_t* top = rgba + static_cast<std::size_t>(height_ - 1) * stride;
-    const int strides[1] = {-stride};
-    sws_scale(converter_, &top, strides, 0, height_, frame_->data, frame_->linesize);
+    const YuvPlanes planes{{frame_->data[0], frame_->data[1], frame_->data[2]},
+                           {frame_->linesize[0], frame_->linesize[1], frame_->linesize[2]}};
+    rgbaToYuv420(rgba, width_, height_, planes, 0, height_);
     frame_->pts = frames_++;
     return stream_.send(frame_, error);
 }

@@ -7,8 +7,6 @@
 #include "render/EncodedStream.h"
 #include "render/VideoFormat.h"
 
-struct SwsContext;
-
 class VideoStream {
 public:
     VideoStream() = default;
@@ -27,7 +25,6 @@ public:
 
 private:
     EncodedStream stream_;
-    SwsContext* converter_ = nullptr;
     AVFrame* frame_ = nullptr;
     int width_ = 0, height_ = 0;
     long frames_ = 0;
