@@ -52,20 +52,20 @@ bool parseVolume(const char* text, double& db)
     return true;
 }
 
-// A whole decimal number from lo to hi, digits only.
-bool parseWhole(const char* text, unsigned long long lo, unsigned long long hi, unsigned long long& out)
+// A plain decimal whole number from 0 to most.
+bool parseCount(const char* text, unsigned long most, unsigned long& value)
 {
-    if (!text || !*text || std::strlen(text) > 12)
+    if (!text || !*text || std::strlen(text) > 10)
         return false;
-    unsigned long long value = 0;
+    unsigned long v = 0;
     for (const char* p = text; *p; ++p) {
         if (*p < '0' || *p > '9')
             return false;
-        value = value * 10 + static_cast<unsigned>(*p - '0');
+        v = v * 10 + static_cast<unsigned long>(*p - '0');
     }
-    if (value < lo || value > hi)
+    if (v > most)
         return false;
-    out = value;
+    value = v;
     return true;
 }
 
@@ -95,7 +95,6 @@ std::string videoOnly(const CommandLine& line)
 {
     const char* option = line.seconds ? "--seconds"
                          : line.width ? "--size"
-                         : line.fps   ? "--fps"
                          : !line.audio.empty() ? "--audio"
                                                : nullptr;
     return option ? std::string("'") + option + "' is for making a video, with '--render FILE'" : "";
@@ -119,6 +118,9 @@ std::string conflict(const CommandLine& line)
                                             : nullptr;
         if (shown)
             return std::string("'") + shown + "' is for the live picture; it cannot be used with '--render'";
+        // 0, the display's rate, means nothing to a file.
+        if (line.fps && (*line.fps < 1 || *line.fps > 240))
+            return "a video's frame rate is from 1 to 240 frames a second";
         if (line.volumeDb && !line.audio.empty())
             return "'--volume' is our music's; it cannot be used with '--audio'";
     }
@@ -144,8 +146,8 @@ bool parseFrameSize(const char* text, int& width, int& height)
     if (!x)
         return false;
     const std::string across(text, x);
-    unsigned long long w = 0, h = 0;
-    if (!parseWhole(across.c_str(), 16, 8192, w) || !parseWhole(x + 1, 16, 8192, h))
+    unsigned long w = 0, h = 0;
+    if (!parseCount(across.c_str(), 8192, w) || !parseCount(x + 1, 8192, h) || w < 16 || h < 16)
         return false;
     width = static_cast<int>(w);
     height = static_cast<int>(h);
@@ -233,11 +235,19 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             if (!parseVolume(argv[++i], db))
                 return fail(std::string("'") + argv[i] + "' is not a volume from -30 to 12 dB");
             line.volumeDb = db;
-        } else if (is(arg, "--seed")) {
-            unsigned long long seed = 0;
+        } else if (is(arg, "--fps")) {
             if (i + 1 >= argc)
-                return fail("option '--seed' needs a number from 0 to 4294967295");
-            if (!parseWhole(argv[++i], 0, 0xFFFFFFFFull, seed))
+                return fail("option '--fps' needs a number of frames a second");
+            unsigned long fps = 0;
+            if (!parseCount(argv[++i], 1000, fps))
+                return fail(std::string("'") + argv[i] +
+                            "' is not a number of frames a second from 0 (the display's rate) to 1000");
+            line.fps = static_cast<int>(fps);
+        } else if (is(arg, "--seed")) {
+            if (i + 1 >= argc)
+                return fail("option '--seed' needs a whole number");
+            unsigned long seed = 0;
+            if (!parseCount(argv[++i], 4294967295ul, seed))
                 return fail(std::string("'") + argv[i] + "' is not a seed from 0 to 4294967295");
             line.seed = static_cast<unsigned>(seed);
         } else if (is(arg, "--render") || is(arg, "--audio")) {
@@ -257,13 +267,6 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
                 return fail("option '--size' needs a frame size WIDTHxHEIGHT");
             if (!parseFrameSize(argv[++i], line.width, line.height))
                 return fail(std::string("'") + argv[i] + "' is not a frame size WIDTHxHEIGHT, each 16 to 8192");
-        } else if (is(arg, "--fps")) {
-            unsigned long long fps = 0;
-            if (i + 1 >= argc)
-                return fail("option '--fps' needs a frame rate from 1 to 240");
-            if (!parseWhole(argv[++i], 1, 240, fps))
-                return fail(std::string("'") + argv[i] + "' is not a frame rate from 1 to 240");
-            line.fps = static_cast<int>(fps);
         } else {
             return fail(arg[0] == '-' ? std::string("unknown option '") + arg + "'"
                                       : std::string("unexpected argument '") + arg + "'");
@@ -294,9 +297,9 @@ bool screenSaverWindow(const CommandLine& line, const char* daemonWindow, unsign
 const char* usageText()
 {
     return "Usage: prismoth [--windowed] [--mute] [--listen] [--record] [--passes N]\n"
-           "                [--volume DB] [--seed N]\n"
+           "                [--volume DB] [--fps N] [--seed N]\n"
            "       prismoth --root | --window-id ID [--sound] [--listen] [--passes N]\n"
-           "                [--volume DB]\n"
+           "                [--volume DB] [--fps N] [--seed N]\n"
            "       prismoth --render FILE [--seconds S] [--size WxH] [--fps N] [--passes N]\n"
            "                [--seed N] [--volume DB | --audio SONG]\n"
            "A kaleidoscope that makes its own music.\n"
@@ -308,6 +311,9 @@ const char* usageText()
            "  --passes N        start with N drawing passes, 1 to 10\n"
            "  --volume DB       our music DB decibels louder or quieter, -30 to 12\n"
            "                    (0, the default, is the music as mixed)\n"
+           "  --fps N           at most N frames a second; 0, the default, draws at every\n"
+           "                    refresh of the display (30 as a screen saver)\n"
+           "  --seed N          start the swarm and the music from seed N, 0 to 4294967295\n"
            "  --root            screen saver: draw into the window in XSCREENSAVER_WINDOW,\n"
            "                    or into the root window\n"
            "  --window-id ID    screen saver: draw into the X window ID (decimal or 0x hex)\n"

@@ -17,12 +17,13 @@ struct CommandLine {
     unsigned long windowId = 0;  // screen-saver mode, into this window; 0 when not given
     int passes = 0;              // drawing passes to start with, 1..10; 0 when not given
     std::optional<double> volumeDb;  // our music's volume for this run, -30..12 dB
-    std::optional<unsigned> seed;    // the swarm's and the music's seed; from the time if unset
+    std::optional<int> fps;          // frames a second, 0..1000 (0: the display's rate); a
+                                     // video's rate, 1..240
+    std::optional<unsigned> seed;    // the seed of the swarm and the music
     // Making a video instead of showing the picture: the file, and what it is to be.
     std::string render;              // empty when no video is to be made
     std::optional<double> seconds;   // its length, 0 < S <= 86400
     int width = 0, height = 0;       // its frame size; 0 when not given
-    int fps = 0;                     // its frame rate, 1..240; 0 when not given
     std::string audio;               // the song it follows; empty for our music
     std::string error;           // what was wrong, for Action::error
 

@@ -11,6 +11,7 @@
 #include "app/Settings.h"
 #include "scene/Kaleidoscope.h"
 #include "sound/MusicRecorder.h"
+#include "timing/FramePacer.h"
 
 struct Application {
     const char* className = "OpenGL";
@@ -28,6 +29,8 @@ struct GLWindow {
     int fullscreen = 1;
     int active = 0;  // frames are drawn only while set
     bool titleRecording = false;  // the title says the music is being recorded
+    std::unique_ptr<FramePacer> pacer;  // when frames are drawn; made with the context
+    int swapInterval = 0;               // what the driver was last asked for
 };
 
 // 1 while the outer loop is to build another window after the message loop ends.
@@ -51,7 +54,7 @@ extern OnScreenNote screenNote;
 extern bool startHint;
 // Whether the first scene starts recording the music (--record).
 extern bool startRecording;
-// The first scene's seed (--seed); unset: from the time.
+// The first scene's seed (--seed); later scenes take theirs from the time.
 extern std::optional<unsigned> startSeed;
 // The program's recorder of the music (R); outlives windows and scenes.
 extern MusicRecorder musicRecorder;
@@ -79,6 +82,9 @@ void requestFullscreenToggle(GLWindow& window);
 void startScene(Kaleidoscope& scene);
 // Passes a new client size to the scene, if there is one.
 void reshapeScene(int width, int height);
+// Starts the frames' pace for a new context: the display's rate, the run's cap.
+void startPacing(GLWindow& window);
+// One frame: drawn for the moment it will be shown, held until then, swapped.
 void renderFrame(GLWindow& window);
 // The title for a window, with or without the recording note.
 const char* windowTitle(const GLWindow& window, bool recording);

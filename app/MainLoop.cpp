@@ -2,10 +2,13 @@
 // teardown order: scene before window, window before the video layer.
 #include "app/GLWindow.h"
 
+#include <GL/gl.h>
+
 #include "app/KeysOverlay.h"
 #include "app/QuitSignals.h"
 #include "app/RecordingSign.h"
 #include "app/Statistics.h"
+#include "soundserver/SharedClock.h"
 #include "scene/ButtonSwarm.h"
 #include "sound/MusicGenerator.h"
 
@@ -35,9 +38,21 @@ void startScene(Kaleidoscope& scene)
         ButtonSwarm::current->snapRef = startSettings.glide;
 }
 
+void startPacing(GLWindow& window)
+{
+    const int granted = requestVsync(window.native, 1);
+    window.pacer = std::make_unique<FramePacer>(displayRefreshHz(window.native), startSettings.fps,
+                                                granted > 0);
+    window.swapInterval = granted;
+}
+
 void renderFrame(GLWindow& window)
 {
-    window.scene->draw(Kaleidoscope::allowMirrors);
+    if (!window.pacer)
+        startPacing(window);
+    FramePacer& pacer = *window.pacer;
+    const std::int64_t showNs = pacer.begin(steadyNowNs());
+    window.scene->draw(Kaleidoscope::allowMirrors, showNs);
     window.scene->guardFrame();
     if (showStatistics)
         drawStatistics();
@@ -57,7 +72,18 @@ void renderFrame(GLWindow& window)
         if (showKeys)
             drawKeyTable(*currentFont);
     }
+    // Where the timer paces, the frame is finished before the wait, so that the swap
+    // only puts it up and the picture appears on time.
+    if (!pacer.swapsWait())
+        glFinish();
+    const std::int64_t swapNs = pacer.swapAt(steadyNowNs());
+    sleepUntil(swapNs, 2 * pacer.intervalNs());
+    const std::int64_t callNs = steadyNowNs();
     swapBuffers(window.native);
+    pacer.swapped(callNs, steadyNowNs());
+    frameStatistics.frame(steadyNowNs(), Kaleidoscope::stepsTaken());
+    if (pacer.swapInterval() != window.swapInterval)
+        window.swapInterval = requestVsync(window.native, pacer.swapInterval());
 }
 
 void runMessageLoop(GLWindow& window)
@@ -117,11 +143,11 @@ int runApplication(bool startFullscreen)
         }
         // A signal while the window was being made spares the music's start-up.
         if (!quitSignalled()) {
-            // The seed is the first scene's; a later one starts afresh, as F1 always did.
             SceneOptions options;
             options.seed = startSeed;
             startSeed.reset();
-            window.scene = std::make_unique<Kaleidoscope>(window.width, window.height, defaultContent, options);
+            window.scene = std::make_unique<Kaleidoscope>(window.width, window.height,
+                                                          defaultContent, options);
             startScene(*window.scene);
             currentFont = std::make_unique<BitmapFont>("Comic Sans MS", 12, 400,
                                                        displayDpi(window.native));
@@ -133,6 +159,7 @@ int runApplication(bool startFullscreen)
         runMessageLoop(window);
         currentFont.reset();
         window.scene.reset();
+        window.pacer.reset();
         destroyGLWindow(window);
     }
 

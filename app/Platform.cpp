@@ -4,7 +4,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/EventTranslation.h"
 
@@ -163,6 +166,41 @@ void setWindowTitle(const NativeWindow& w, const char* title)
 void swapBuffers(const NativeWindow& w)
 {
     SDL_GL_SwapWindow(w.window);
+}
+
+int requestVsync(const NativeWindow& w, int refreshes)
+{
+    if (!w.window || !w.context)
+        return 0;
+    if (refreshes <= 0) {
+        SDL_GL_SetSwapInterval(0);
+        return 0;
+    }
+    const int n = refreshes;
+    if (SDL_GL_SetSwapInterval(-n) == 0)
+        return n;
+    if (SDL_GL_SetSwapInterval(n) == 0)
+        return n;
+    SDL_GL_SetSwapInterval(0);
+    return 0;
+}
+
+double displayRefreshHz(const NativeWindow& w)
+{
+    const int display = w.window ? SDL_GetWindowDisplayIndex(w.window) : 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0)
+        return 0.0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0.0;
+}
+
+void sleepUntil(std::int64_t steadyNs, std::int64_t maxNs)
+{
+    using namespace std::chrono;
+    const auto now = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+    const std::int64_t wait = std::min(steadyNs - now, maxNs);
+    if (wait > 0)
+        std::this_thread::sleep_for(nanoseconds(wait));
 }
 
 bool peekMessage(const NativeWindow& w, Message& out)

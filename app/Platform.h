@@ -48,6 +48,15 @@ void closeWindow(NativeWindow& w);
 void showCursor(bool shown);
 void setWindowTitle(const NativeWindow& w, const char* title);
 void swapBuffers(const NativeWindow& w);
+// Asks for swaps that wait for the display: adaptive first (a late frame tears rather
+// than waits a whole refresh), then plain; 0 refreshes asks for swaps that never wait.
+// Returns the interval granted, 0 for none;
+// the driver's answer is only a hint (a virtual display grants it and never waits).
+int requestVsync(const NativeWindow& w, int refreshes);
+// The refresh rate of the window's display in Hz; 0 where it reports none.
+double displayRefreshHz(const NativeWindow& w);
+// Waits on the steady clock until steadyNs, at most maxNs; the frames' timer.
+void sleepUntil(std::int64_t steadyNs, std::int64_t maxNs);
 
 // Takes the next message for the window, if one is waiting.
 bool peekMessage(const NativeWindow& w, Message& out);

@@ -50,7 +50,8 @@ bool parseDb(std::string text, double& value)
 bool Settings::operator==(const Settings& other) const
 {
     return passes == other.passes && mirrors == other.mirrors && glide == other.glide &&
-           sound == other.sound && listen == other.listen && volumeDb == other.volumeDb;
+           sound == other.sound && listen == other.listen && volumeDb == other.volumeDb &&
+           fps == other.fps;
 }
 
 const char* settingName(SettingKey key)
@@ -62,6 +63,7 @@ const char* settingName(SettingKey key)
     case SettingKey::sound: return "sound";
     case SettingKey::listen: return "listen";
     case SettingKey::volume: return "volume";
+    case SettingKey::fps: return "fps";
     }
     return "";
 }
@@ -71,6 +73,7 @@ std::string settingValue(SettingKey key, const Settings& values)
     const auto onOff = [](bool on) { return std::string(on ? "on" : "off"); };
     switch (key) {
     case SettingKey::passes: return std::to_string(values.passes);
+    case SettingKey::fps: return std::to_string(values.fps);
     case SettingKey::mirrors: return onOff(values.mirrors);
     case SettingKey::glide: return onOff(values.glide);
     case SettingKey::sound: return onOff(values.sound);
@@ -95,6 +98,13 @@ bool parseSettingValue(SettingKey key, const std::string& text, Settings& values
         values.passes = passes;
         return true;
     }
+    case SettingKey::fps: {
+        int fps = 0;
+        if (!parseWhole(text, fps) || fps < 0 || fps > maxFps)
+            return false;
+        values.fps = fps;
+        return true;
+    }
     case SettingKey::mirrors: return parseOnOff(text, values.mirrors);
     case SettingKey::glide: return parseOnOff(text, values.glide);
     case SettingKey::sound: return parseOnOff(text, values.sound);
@@ -115,6 +125,7 @@ const char* expectedValue(SettingKey key)
     switch (key) {
     case SettingKey::passes: return "a whole number from 1 to 10";
     case SettingKey::volume: return "a number of dB from -30 to 12";
+    case SettingKey::fps: return "a whole number of frames a second from 0 (the display's rate) to 1000";
     default: return "on or off";
     }
 }
@@ -137,6 +148,8 @@ std::string settingNote(SettingKey key, const Settings& values)
         return values.listen ? "listening to the desktop" : "playing our music";
     case SettingKey::volume:
         return "volume " + settingValue(key, values) + " dB";
+    case SettingKey::fps:
+        return values.fps ? "at most " + std::to_string(values.fps) + " frames a second" : "frames at the display's rate";
     default:
         return std::string(settingName(key)) + " " + settingValue(key, values);
     }

@@ -11,21 +11,24 @@ struct Settings {
     bool sound = true;
     bool listen = false;    // follow the desktop's sound instead of our music
     double volumeDb = 0.0;  // our music's volume, minVolumeDb..maxVolumeDb
+    int fps = 0;            // frames a second at most, 0..maxFps; 0 is the display's rate
 
     bool operator==(const Settings& other) const;
     bool operator!=(const Settings& other) const { return !(*this == other); }
 };
 
-enum class SettingKey { passes, mirrors, glide, sound, listen, volume };
+enum class SettingKey { passes, mirrors, glide, sound, listen, volume, fps };
 
 inline constexpr SettingKey allSettingKeys[] = {SettingKey::passes, SettingKey::mirrors,
                                                 SettingKey::glide,  SettingKey::sound,
-                                                SettingKey::listen, SettingKey::volume};
+                                                SettingKey::listen, SettingKey::volume,
+                                                SettingKey::fps};
 
 constexpr int minPasses = 1;
 constexpr int maxPasses = 10;
 constexpr double minVolumeDb = -30.0;
 constexpr double maxVolumeDb = 12.0;
+constexpr int maxFps = 1000;
 
 // The key's name in the file: "passes", "mirrors", ...
 const char* settingName(SettingKey key);

@@ -17,7 +17,8 @@ namespace {
 constexpr const char* header =
     "# Prismoth's settings, kept from one run to the next: what keys change is saved here\n"
     "# at the end of the run. passes = 1 to 10; mirrors, glide, sound, listen = on or off;\n"
-    "# volume = dB from -30 to 12. See man 6 prismoth.\n";
+    "# volume = dB from -30 to 12; fps = frames a second at most, 0 for the display's\n"
+    "# rate. See man 6 prismoth.\n";
 
 bool writeAll(int fd, const std::string& text)
 {

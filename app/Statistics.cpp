@@ -9,6 +9,15 @@
 #include "scene/ButtonSwarm.h"
 
 std::unique_ptr<BitmapFont> currentFont;
+RateCounter frameStatistics;
+
+std::array<std::string, 2> rateLines(const RateCounter& rates)
+{
+    char text[2][32];
+    std::snprintf(text[0], sizeof text[0], "frames/s %.1f", rates.framesPerSecond());
+    std::snprintf(text[1], sizeof text[1], "steps/s %.1f", rates.stepsPerSecond());
+    return {text[0], text[1]};
+}
 
 std::array<std::string, 5> statisticsLines(const Kaleidoscope& scene, double ss)
 {
@@ -32,5 +41,8 @@ void drawStatistics()
     glColor3f(1, 1, 1);
     for (int i = 0; i < 5; ++i)
         print(*currentFont, 50, 80.0f + 20.0f * i, "%s", lines[i].c_str());
+    const auto rates = rateLines(frameStatistics);
+    for (int i = 0; i < 2; ++i)
+        print(*currentFont, 50, 180.0f + 20.0f * i, "%s", rates[i].c_str());
     endOverlay2D();
 }

@@ -30,7 +30,7 @@ int makeVideo(const CommandLine& line)
         options.height = line.height;
     }
     if (line.fps)
-        options.fps = line.fps;
+        options.fps = *line.fps;
     if (line.passes)
         options.passes = line.passes;
     options.seed = line.seed;
@@ -67,6 +67,9 @@ int main(int argc, char** argv)
             startSettings.passes = line.passes;
         if (line.volumeDb)
             MusicGenerator::setVolumeDb(*line.volumeDb);
+        // A screen saver should look right at a modest rate and leave the machine alone.
+        startSettings.fps = line.fps ? *line.fps : 30;
+        startSeed = line.seed;
         Kaleidoscope::listenFromStart(line.listen);
         unsigned long window = 0;
         std::string error;
@@ -97,11 +100,13 @@ int main(int argc, char** argv)
         startSettings.listen = true;
     if (line.volumeDb)
         startSettings.volumeDb = *line.volumeDb;
+    if (line.fps)
+        startSettings.fps = *line.fps;
+    startSeed = line.seed;
     MusicGenerator::setSoundOn(startSettings.sound);
     MusicGenerator::setVolumeDb(startSettings.volumeDb);
     Kaleidoscope::listenFromStart(startSettings.listen);
     startRecording = line.record;
-    startSeed = line.seed;
     const int status = runApplication(!line.windowed);
     settingsStore = nullptr;
     store.save();

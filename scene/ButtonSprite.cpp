@@ -45,6 +45,27 @@ void ButtonSprite::renew()
     const float b = ButtonSwarm::rnd();
     pulse = a + b;
     glow = ButtonSwarm::rnd();
+    // A new look starts where it is: a renewed sprite must not streak from its old spin.
+    snap();
+}
+
+void ButtonSprite::snap()
+{
+    lastPos = pos;
+    lastSpin = spin;
+}
+
+Vec3 ButtonSprite::shownPos(float blend) const
+{
+    Vec3 p;
+    p.set(lastPos.x + blend * (pos.x - lastPos.x), lastPos.y + blend * (pos.y - lastPos.y),
+          lastPos.z + blend * (pos.z - lastPos.z));
+    return p;
+}
+
+float ButtonSprite::shownSpin(float blend) const
+{
+    return lastSpin + blend * std::remainder(spin - lastSpin, 360.0f);
 }
 
 void ButtonSprite::age()

@@ -1,5 +1,6 @@
 // One button of the swarm: where it is, how it moves, and the look it took at the start
-// of its current 16-second life cycle. Sprites reach their swarm, the scene and the atlas
+// of its current 16-second life cycle, with where it was one step before for the frames
+// drawn between steps. Sprites reach their swarm, the scene and the atlas
 // through ButtonSwarm::current.
 #pragma once
 #include "common/Vec3.h"
@@ -19,6 +20,8 @@ struct ButtonSprite {
     float texH = 0;
     float pulse = 0;       // 0..2: how strongly the tabla swells it
     float glow = 0;        // 0..1: how strongly the sitar brightens it
+    Vec3 lastPos;          // pos and spin after the step before the latest one, which
+    float lastSpin = 0;    // the frames in between blend from
 
     // New place, size, staggered cycle and look; index is the sprite's place in the swarm.
     void spawn(int index);
@@ -26,6 +29,10 @@ struct ButtonSprite {
     void renew();
     // Advances the life cycle after the move; an expired sprite renews once out of view.
     void age();
-    // One textured quad; the drawing state is set by the swarm's beginDraw.
-    void draw() const;
+    // Where it is drawn and how far turned, `blend` of the way from its last step to its
+    // latest; the turn goes the short way round.
+    Vec3 shownPos(float blend) const;
+    float shownSpin(float blend) const;
+    // From here on nothing blends from before: a jump is drawn as a jump.
+    void snap();
 };

@@ -1,4 +1,5 @@
-// The swarm's state and motion (see ButtonSwarm.h). Motion is counted per frame.
+// The swarm's state and motion (see ButtonSwarm.h). Motion is counted per step, one step
+// per block of heard sound.
 #include "scene/ButtonSwarm.h"
 
 #include <GL/gl.h>
@@ -107,8 +108,21 @@ void ButtonSwarm::advanceMode()
         startMode(1.0f + 16.0f * rnd());
 }
 
+void ButtonSwarm::snap()
+{
+    for (ButtonSprite& s : sprites)
+        s.snap();
+    lastSs = ss;
+    scene.previousReflections = scene.nbrReflections;
+}
+
 void ButtonSwarm::update()
 {
+    // What the frames until the next step blend from.
+    for (ButtonSprite& s : sprites)
+        s.snap();
+    lastSs = ss;
+
     if (snapRef) {
         const float target = static_cast<float>(targetRef);
         float cur = scene.nbrReflections;
@@ -210,6 +224,8 @@ void ButtonSwarm::steer(float x, float y)
     const float v = 4.0f * std::pow(3.0f, 2.0f * x);
     scene.nbrReflections = v;
     scene.requestedAngle = 360.0f / v;
+    // The pointer sets the count outright, between steps: no glide from the old one.
+    scene.previousReflections = v;
     refSpeed = 0.0f;
     targetRef = static_cast<int>(v);
     if (targetRef % 2 != 0)

@@ -21,6 +21,7 @@ public:
     SceneState& scene;
     float spinRate = 0.0f;    // radians per frame by which the whole swarm turns
     float ss = 2.4f;          // half-width of the feedback quad
+    float lastSs = 2.4f;      // ss at the step before, for the frames in between
     int modeStep = 0;         // cycle completions in the current mode
     int modeLength = 0;       // completions after which the next mode starts
     bool sameCell;            // renewed sprites all take swarmCell
@@ -31,6 +32,8 @@ public:
     bool snapRef = true;      // whether the glide runs
     MaskedImage atlas;
     MaskedImage logo;
+    // The sprites' quads of the frame being drawn, built once for all its wedge copies.
+    std::vector<float> quads;
 
     explicit ButtonSwarm(SceneState& owner);
     ~ButtonSwarm() override;
@@ -39,6 +42,7 @@ public:
 
     void init() override;
     void update() override;
+    void snap() override;
     void beginDraw(bool isFinal, int pass) override;
     void drawSprites() override;
     void drawFeedback(unsigned texture) override;
@@ -47,6 +51,8 @@ public:
     void handleKey(int key) override;
     void steer(float x, float y) override;
 
+    // The frame's quads of every sprite, from the meters and the scene's stepBlend.
+    void buildQuads();
     // The sixty sprites with all vectors zero; init's first step.
     void createSprites();
     void spawnAll();

@@ -21,17 +21,28 @@
 namespace {
 
 bool listenMode = false;
+long stepCount = 0;
+// One step is one block of heard sound.
+constexpr double blockSeconds = MusicGenerator::blockFrames / 22050.0;
+constexpr double blockNs = blockSeconds * 1e9;
 
 }  // namespace
+
+long Kaleidoscope::stepsTaken()
+{
+    return stepCount;
+}
 
 std::unique_ptr<WedgeContent> defaultContent(SceneState& scene)
 {
     return makeButtonSwarm(scene);
 }
 
-Kaleidoscope::Kaleidoscope(int width, int height, WedgeContentFactory makeContent)
+Kaleidoscope::Kaleidoscope(int width, int height, WedgeContentFactory makeContent,
+                           const SceneOptions& options)
+    : music_(options.music)
 {
-    seedRandom(static_cast<unsigned>(std::time(nullptr) % 256));
+    seedRandom(options.seed ? *options.seed : static_cast<unsigned>(std::time(nullptr) % 256));
     random15();
 
     passes = 1;
@@ -54,6 +65,8 @@ Kaleidoscope::Kaleidoscope(int width, int height, WedgeContentFactory makeConten
 
     swarm = makeContent(*this);
     swarm->init();
+    swarm->snap();
+    stepSeconds_ = now;
 
     glClearDepth(1.0);
     glEnable(GL_DEPTH_TEST);
@@ -71,7 +84,8 @@ Kaleidoscope::Kaleidoscope(int width, int height, WedgeContentFactory makeConten
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    if (listenMode) {
+    if (!music_) {
+    } else if (listenMode) {
         listenMode = false;
         setListening(true);
     } else {
@@ -113,6 +127,9 @@ void Kaleidoscope::setAngle(float angle)
         return;
     requestedAngle = angle;
     nbrReflections = 360.0f / angle;
+    // Set outright, not by a step: nothing to glide from.
+    previousReflections = nbrReflections;
+    shownAngle = angle;
     ms.rebuild(angle);
 }
 
@@ -129,38 +146,55 @@ void Kaleidoscope::updateClock()
     now = FrameClock::process().seconds();
 }
 
-void Kaleidoscope::update()
+FrameMoment Kaleidoscope::liveMoment(std::int64_t showNs)
 {
-    updateClock();
-    // The meters shown are those heard halfway through this frame's time on screen, so
-    // that on average the sound and its picture are centred on each other. What comes
-    // after the music's step (motion, passes, buffer swap) took this long on the last
-    // frames, and a frame stays up until the next; a pause or a stall is neither.
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point begin = Clock::now();
-    if (lastMusicStep_ != Clock::time_point{}) {
-        const double drawn = std::chrono::duration<double>(begin - lastMusicStep_).count();
-        if (drawn < 0.25)
-            presentSeconds_ += 0.2 * (drawn - presentSeconds_);
-    }
-    if (lastBegin_ != Clock::time_point{}) {
-        const double shown = std::chrono::duration<double>(begin - lastBegin_).count();
-        if (shown < 0.25)
-            shownSeconds_ += 0.2 * (shown - shownSeconds_);
-    }
-    lastBegin_ = begin;
-    const double heardIn = presentSeconds_ + 0.5 * shownSeconds_;
+    FrameMoment m;
+    // The clock as it will read when the frame is shown.
+    const std::int64_t ahead = showNs - steadyNowNs();
+    m.now = FrameClock::process().seconds() + 0.001 * std::floor(ahead * 1e-6);
     if (listen_) {
-        // Nothing of ours to render: the silent clock keeps the block rate.
-        const int due = listenClock_->blocksDue(1);
-        listenClock_->skipFrames(static_cast<std::uint64_t>(due) * MusicGenerator::blockFrames);
-        levelMeters = listen_->at(steadyNowNs() + static_cast<std::int64_t>(heardIn * 1e9));
-    } else {
-        MusicGenerator::renderDueBlocks(levelMeters, heardIn);
+        m.meters = listen_->at(showNs);
+        m.heardBlocks = static_cast<double>(showNs - listenSinceNs_) / blockNs;
+        // A capture's reading is known only as it is heard: each step takes the latest.
+        const LevelMeters* reading = m.meters;
+        m.stepMeters = [reading](long) { return reading; };
+    } else if (music_) {
+        // Never waits: the music is queued far enough ahead to ride out a slow frame.
+        MusicGenerator::renderBlocksDueNow(levelMeters);
+        m.meters = MusicGenerator::heardMeters(showNs);
+        m.heardBlocks = MusicGenerator::heardBlocks(showNs);
+        m.stepMeters = [](long step) {
+            return MusicGenerator::metersAtFrame(MusicGenerator::preRollFrames +
+                                                 static_cast<double>(step) * MusicGenerator::blockFrames);
+        };
     }
-    levelMeters = flashGuard_.apply(levelMeters, now);
-    lastMusicStep_ = Clock::now();
-    swarm->update();
+    return m;
+}
+
+void Kaleidoscope::update(const FrameMoment& moment)
+{
+    const auto frameNow = static_cast<float>(moment.now);
+    const LevelMeters* shown = flashGuard_.apply(moment.meters, moment.now);
+    const StepSchedule::Plan plan = steps_.plan(moment.heardBlocks);
+    // Steps the swarm did not take (a new clock, a long stall) leave its time behind.
+    if (plan.skipped)
+        stepSeconds_ = std::max(stepSeconds_, static_cast<double>(frameNow));
+    for (int i = 0; i < plan.count; ++i) {
+        const long step = plan.first + i;
+        levelMeters = moment.stepMeters ? moment.stepMeters(step) : nullptr;
+        now = static_cast<float>(stepSeconds_);
+        previousReflections = nbrReflections;
+        swarm->update();
+        // What the wedge's rebuild does to the count after every step.
+        nbrReflections = 360.0f / requestedAngle;
+        stepSeconds_ += blockSeconds;
+        ++stepCount;
+    }
+    stepBlend = static_cast<float>(plan.blend);
+    now = frameNow;
+    levelMeters = shown;
+    const float reflections = previousReflections + stepBlend * (nbrReflections - previousReflections);
+    shownAngle = reflections > 0.0f ? 360.0f / reflections : requestedAngle;
 }
 
 void Kaleidoscope::guardFrame()
@@ -170,6 +204,16 @@ void Kaleidoscope::guardFrame()
 }
 
 void Kaleidoscope::draw(int flags)
+{
+    draw(flags, steadyNowNs());
+}
+
+void Kaleidoscope::draw(int flags, std::int64_t showNs)
+{
+    drawAt(flags, liveMoment(showNs));
+}
+
+void Kaleidoscope::drawAt(int flags, const FrameMoment& moment)
 {
     mirrorsThisFrame = (flags & allowMirrors) && swarm->allowsMirrors() && !mirrorsOff;
 
@@ -181,8 +225,9 @@ void Kaleidoscope::draw(int flags)
     glLoadIdentity();
     gluLookAt(0.0, 0.0, 5.5, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
 
-    update();
-    setAngle(requestedAngle);
+    update(moment);
+    if (shownAngle > 0.0f && std::isfinite(shownAngle))
+        ms.rebuild(shownAngle);
 
     // The capture viewport has the window's aspect at a height of 512, so the projection
     // stays valid; its centred square is what the next pass shows.
@@ -309,15 +354,16 @@ void Kaleidoscope::setListening(bool on)
     if (on == listenMode)
         return;
     listenMode = on;
+    // The steps count on another clock from here on.
+    steps_.restart();
     if (on) {
         // Our music rests, keeping its state, as across a switch of windows.
         MusicGenerator::stop();
-        listenClock_ = std::make_unique<SilentPacedOutput>();
         listen_ = std::make_unique<ListenMeters>();
-        levelMeters = listen_->at(steadyNowNs());
+        listenSinceNs_ = steadyNowNs();
+        levelMeters = listen_->at(listenSinceNs_);
     } else {
         listen_.reset();
-        listenClock_.reset();
         std::fprintf(stderr, "Prismoth: playing our own music again.\n");
         MusicGenerator::start(levelMeters);
     }

@@ -1,16 +1,19 @@
 // The scene: repeats one wedge of content around the centre, mirrored and clipped,
-// folds the picture into itself through feedback passes, keeps the frame clock and
-// asks the music for one block per frame. Plain OpenGL 1.1 + GLU; the GL context must
-// be current from construction to destruction.
+// folds the picture into itself through feedback passes, keeps the frame clock, has the
+// music make the blocks that are due, and steps the content once per block heard. Plain
+// OpenGL 1.1 + GLU; the GL context must be current from construction to destruction.
 #pragma once
-#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
+
+#include "scene/FrameMoment.h"
+#include "timing/StepSchedule.h"
 
 #include "scene/FlashGuard.h"
 #include "scene/FrameProbe.h"
 #include "scene/SceneState.h"
 #include "listen/ListenMeters.h"
-#include "soundserver/SilentPacedOutput.h"
 #include "scene/WedgeContent.h"
 #include "scene/WedgeGeometry.h"
 
@@ -19,6 +22,14 @@ std::unique_ptr<WedgeContent> defaultContent(SceneState& scene);
 
 // Numbers the snapshots of one run, from 1; it is never reset.
 extern int snapshotCounter;
+
+struct SceneOptions {
+    // Seeds the swarm and, through it, the music; unset, the time of day does.
+    std::optional<unsigned> seed;
+    // False: the scene starts no music and no listening, and its caller draws it with
+    // drawAt at moments of its own (a video).
+    bool music = true;
+};
 
 class Kaleidoscope : public SceneState {
 public:
@@ -29,7 +40,8 @@ public:
 
     // Seeds the random generator, builds the content, the feedback textures and starts
     // the music and the clock.
-    Kaleidoscope(int width, int height, WedgeContentFactory makeContent = defaultContent);
+    Kaleidoscope(int width, int height, WedgeContentFactory makeContent = defaultContent,
+                 const SceneOptions& options = {});
     // Stops the music, then releases the content and the feedback textures.
     ~Kaleidoscope();
     Kaleidoscope(const Kaleidoscope&) = delete;
@@ -39,10 +51,18 @@ public:
     void reshape(int newWidth, int newHeight);
     // Rebuilds the wedge geometry; angles that are not above zero or not finite are ignored.
     void setAngle(float angle);
-    // One whole frame, update included, into the back buffer.
+    // One whole frame, update included, into the back buffer, for the steady time
+    // showNs at which it will be shown: the music makes the blocks due, and the moment
+    // comes from what is heard then.
+    void draw(int flags, std::int64_t showNs);
+    // The same, shown as soon as it is drawn.
     void draw(int flags);
-    // Clock, music block, content motion.
-    void update();
+    // One whole frame at a moment the caller gives: no music, no capture, no clock read.
+    void drawAt(int flags, const FrameMoment& moment);
+    // The moment a frame shown at showNs stands for, live: the music's blocks made first.
+    FrameMoment liveMoment(std::int64_t showNs);
+    // Flash guard and content motion: every step due by the moment, then the blend.
+    void update(const FrameMoment& moment);
     // One pass of every wedge copy.
     void drawWedges(bool isFinal, int pass);
     // Digits set the passes, M the mirrors, L switches between our music and listening,
@@ -64,6 +84,8 @@ public:
     // draw() and before anything is drawn over the picture.
     void guardFrame();
     const FlashGuard& flashGuard() const { return flashGuard_; }
+    // Steps the content has taken, all scenes of the run together.
+    static long stepsTaken();
     void startClock();
     void updateClock();
 
@@ -76,17 +98,14 @@ public:
 
 private:
     void loadProjection();
-    // When the last frame's music step ended, and the time a frame takes from there to
-    // the screen, smoothed.
-    std::chrono::steady_clock::time_point lastMusicStep_{};
-    double presentSeconds_ = 0.0;
-    // When the last frame's update began, and the time between frames, smoothed.
-    std::chrono::steady_clock::time_point lastBegin_{};
-    double shownSeconds_ = 0.0;
-    // While listening: the meters from the capture, and a silent clock that keeps the
-    // frames at the block rate.
+    bool music_ = true;
+    // Which steps are due, and the scene time of the next one.
+    StepSchedule steps_;
+    double stepSeconds_ = 0.0;
+    // While listening: the meters from the capture, and when listening began, from which
+    // its steps count on the steady clock.
     std::unique_ptr<ListenMeters> listen_;
-    std::unique_ptr<SilentPacedOutput> listenClock_;
+    std::int64_t listenSinceNs_ = 0;
     // Between the meters and the swarm, in every mode.
     FlashGuard flashGuard_;
     FrameProbe probe_;

@@ -1,5 +1,8 @@
 // The swarm on screen: per-pass state, the sprites, the feedback quad and the logo.
-// The sprites' size, colour and opacity follow the music's level meters.
+// The sprites' size, colour and opacity follow the music's level meters; their places and
+// turns are blended between the swarm's last two steps. A software renderer pays for
+// every draw call and matrix change, so the sixty quads of a frame are built once, on
+// the processor, and each wedge copy draws them in one call.
 #include <GL/gl.h>
 
 #include <array>
@@ -53,43 +56,59 @@ void ButtonSwarm::beginDraw(bool isFinal, int pass)
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
 
+    if (pass == 0)
+        buildQuads();
+
     // Each feedback pass turns back against the one before it.
     glPushMatrix();
     glRotatef(pass % 2 == 0 ? scene.now : -scene.now, 0.0f, 0.0f, 1.0f);
 }
 
-void ButtonSwarm::drawSprites()
+void ButtonSwarm::buildQuads()
 {
-    for (const ButtonSprite& s : sprites)
-        s.draw();
+    // Interleaved as GL_T2F_C4F_N3F_V3F: texture, colour, normal, place.
+    constexpr int stride = 12;
+    quads.assign(sprites.size() * 4 * stride, 0.0f);
+    const LevelMeters& m = meters();
+    const float blend = scene.stepBlend;
+    float* q = quads.data();
+    for (const ButtonSprite& s : sprites) {
+        const Vec3 p = s.shownPos(blend);
+        const float turn = s.shownSpin(blend) * 0.017453292f;
+        const auto size = static_cast<float>(SpriteLook::scale(s.pulse, m) * s.radius);
+        const float cs = std::cos(turn) * size;
+        const float sn = std::sin(turn) * size;
+        const std::array<double, 4> c = SpriteLook::colour(s.glow, m);
+        const float corners[4][4] = {
+            {-1.0f, -1.0f, s.texU, s.texV + s.texH},
+            {1.0f, -1.0f, s.texU + s.texW, s.texV + s.texH},
+            {1.0f, 1.0f, s.texU + s.texW, s.texV},
+            {-1.0f, 1.0f, s.texU, s.texV},
+        };
+        for (const auto& k : corners) {
+            q[0] = k[2];
+            q[1] = k[3];
+            for (int i = 0; i < 4; ++i)
+                q[2 + i] = static_cast<float>(c[i]);
+            q[8] = 1.0f;
+            q[9] = p.x + cs * k[0] - sn * k[1];
+            q[10] = p.y + sn * k[0] + cs * k[1];
+            q[11] = p.z + 1.0f;
+            q += stride;
+        }
+    }
 }
 
-void ButtonSprite::draw() const
+void ButtonSwarm::drawSprites()
 {
-    const ButtonSwarm& swarm = *ButtonSwarm::current;
-    glPushMatrix();
-    glTranslatef(pos.x, pos.y, pos.z);
-    glRotatef(spin, 0.0f, 0.0f, 1.0f);
-    const LevelMeters& meters = swarm.meters();
-    const auto s = static_cast<float>(SpriteLook::scale(pulse, meters) * radius);
-    glScalef(s, s, 1.0f);
-
-    const std::array<double, 4> c = SpriteLook::colour(glow, meters);
-    glColor4f(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
-              static_cast<float>(c[3]));
-
-    glBegin(GL_QUADS);
-    glNormal3f(0.0f, 0.0f, 1.0f);
-    glTexCoord2f(texU, texV + texH);
-    glVertex3f(-1.0f, -1.0f, 1.0f);
-    glTexCoord2f(texU + texW, texV + texH);
-    glVertex3f(1.0f, -1.0f, 1.0f);
-    glTexCoord2f(texU + texW, texV);
-    glVertex3f(1.0f, 1.0f, 1.0f);
-    glTexCoord2f(texU, texV);
-    glVertex3f(-1.0f, 1.0f, 1.0f);
-    glEnd();
-    glPopMatrix();
+    if (quads.empty())
+        return;
+    glInterleavedArrays(GL_T2F_C4F_N3F_V3F, 0, quads.data());
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(quads.size() / 12));
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 void ButtonSwarm::drawFeedback(unsigned texture)
@@ -102,9 +121,10 @@ void ButtonSwarm::drawFeedback(unsigned texture)
 
     // Centred on the wedge's bisector, two units out.
     glPushMatrix();
-    glRotatef(scene.requestedAngle * 0.5f, 0.0f, 0.0f, 1.0f);
+    glRotatef(scene.shownAngle * 0.5f, 0.0f, 0.0f, 1.0f);
     glTranslatef(0.0f, -2.0f, 0.0f);
-    glScalef(ss, ss, 1.0f);
+    const float size = lastSs + scene.stepBlend * (ss - lastSs);
+    glScalef(size, size, 1.0f);
     glBegin(GL_QUADS);
     glNormal3f(0.0f, 0.0f, 1.0f);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);

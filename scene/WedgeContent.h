@@ -11,8 +11,11 @@ public:
 
     // Loads textures and spawns; the GL context is current and the clock is valid.
     virtual void init() = 0;
-    // One frame of motion, after the frame's audio block.
+    // One step of motion, once per block of heard sound; the frames between two steps are
+    // drawn part-way between them (the scene's stepBlend).
     virtual void update() = 0;
+    // Nothing blends from before the latest step: after a jump, a new scene.
+    virtual void snap() {}
     // Sets the state for a pass and pushes one modelview matrix (the logo too, if final).
     virtual void beginDraw(bool isFinal, int pass) = 0;
     // Pass 0's content.

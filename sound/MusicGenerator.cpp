@@ -194,8 +194,7 @@ void start(const LevelMeters*& levelMeters)
     Ensemble& en = *ensemble;
 
     // One second of the drones' attack, left and right kept apart; no beat, no meters.
-    const long preRoll = static_cast<long>(stk::Stk::sampleRate());
-    for (long i = 0; i < preRoll; ++i) {
+    for (long i = 0; i < preRollFrames; ++i) {
         const double high = en.drones[2]->tick();
         const double root = en.drones[0]->tick();
         outputFrame[0] = en.dcBlockers[0].tick(reverbTick(*en.reverbA, high + root));
@@ -263,6 +262,33 @@ int renderDueBlocks(const LevelMeters*& levelMeters, double presentSeconds)
         renderBlock(levelMeters);
     levelMeters = heardMeters(steadyNowNs() + static_cast<std::int64_t>(presentSeconds * 1e9));
     return blocks;
+}
+
+int renderBlocksDueNow(const LevelMeters*& levelMeters)
+{
+    if (!ensemble)
+        return 0;
+    const int blocks = ensemble->output->blocksDueNow(maxBlocksPerFrame);
+    for (int b = 0; b < blocks; ++b)
+        renderBlock(levelMeters);
+    return blocks;
+}
+
+const LevelMeters* metersAtFrame(double frame)
+{
+    return history.at(frame);
+}
+
+double heardBlocks(std::int64_t steadyNs)
+{
+    if (!ensemble)
+        return std::nan("");
+    double heard = ensemble->output->heardFrame(steadyNs);
+    if (std::isinf(heard))
+        heard = std::max(0.0, static_cast<double>(framesOut) - blockFrames);
+    // Nothing past what was handed out is heard, whatever the clock says.
+    heard = std::min(heard, static_cast<double>(framesOut));
+    return (heard - static_cast<double>(preRollFrames)) / blockFrames;
 }
 
 const LevelMeters* heardMeters(std::int64_t steadyNs)

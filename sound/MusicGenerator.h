@@ -17,6 +17,8 @@ constexpr int blockFrames = 1024;
 constexpr int samplesPerBeat = 6000;
 // The most blocks one drawn frame renders to refill the output.
 constexpr int maxBlocksPerFrame = 8;
+// The one second of the drones' attack that every start queues before the first block.
+constexpr long preRollFrames = 22050;
 
 // MIDI notes of the sitar's scale: row 0 ascending, row 1 descending.
 extern const int scaleRows[2][12];
@@ -56,8 +58,18 @@ void renderBlock(const LevelMeters*& levelMeters);
 // at the block that will be heard `presentSeconds` from now, when the frame is shown.
 // Returns the number of blocks.
 int renderDueBlocks(const LevelMeters*& levelMeters, double presentSeconds = 0.0);
+// Without waiting: renders the blocks the output is due now (up to maxBlocksPerFrame),
+// each through renderBlock. Returns the number of blocks.
+int renderBlocksDueNow(const LevelMeters*& levelMeters);
 // The meters of the block heard at the steady time steadyNs; null unless started.
 const LevelMeters* heardMeters(std::int64_t steadyNs);
+// The meters of the block that holds `frame`, counted from the first frame handed out
+// (the pre-roll included); the last 32 blocks are kept.
+const LevelMeters* metersAtFrame(double frame);
+// Where the listener is at the steady time steadyNs, in blocks since the pre-roll (the
+// fraction is how far into one); negative during the pre-roll. An output without a queue
+// is heard at the start of its newest block. NaN unless started.
+double heardBlocks(std::int64_t steadyNs);
 // Frames handed to the output since start, pre-roll included, that the listener has not
 // heard by the steady time steadyNs; 0 unless started.
 std::uint64_t unheardFrames(std::int64_t steadyNs);

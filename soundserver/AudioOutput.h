@@ -18,6 +18,12 @@ public:
         (void)maxBlocks;
         return 1;
     }
+    // The same without waiting: how many blocks are due at this moment.
+    virtual int blocksDueNow(int maxBlocks)
+    {
+        (void)maxBlocks;
+        return 1;
+    }
     // The frame, counted from the first one handed over, that the listener hears at the
     // steady time steadyNs (nanoseconds). Outputs without a queue are heard at once.
     virtual double heardFrame(std::int64_t steadyNs)

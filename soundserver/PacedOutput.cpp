@@ -28,6 +28,11 @@ int PacedOutput::blocksDue(int maxBlocks)
     }
 }
 
+int PacedOutput::blocksDueNow(int maxBlocks)
+{
+    return std::min(pacer_.blocksDue(queuedFrames()), std::max(1, maxBlocks));
+}
+
 void PacedOutput::sleepFor(double seconds)
 {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));

@@ -8,6 +8,7 @@
 class PacedOutput : public AudioOutput {
 public:
     int blocksDue(int maxBlocks) override;
+    int blocksDueNow(int maxBlocks) override;
     const OutputPacer& pacer() const { return pacer_; }
 
 protected:

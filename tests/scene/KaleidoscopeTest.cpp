@@ -181,10 +181,12 @@ protected:
     }
     void TearDown() override { scene.reset(); }
 
-    // One frame whose content asks for the given angle.
+    // A frame whose content asks for the given angle, drawn once that step is shown: a
+    // frame shows the step of the block being heard, blending towards the one after.
     void drawAt(float angle, int flags = Kaleidoscope::allowMirrors)
     {
         recorder->angleOnUpdate = angle;
+        scene->draw(flags);
         recorder->copies.clear();
         recorder->calls.clear();
         scene->draw(flags);
@@ -333,7 +335,8 @@ TEST_F(KaleidoscopeGL, LaterPassesShowThePreviousPassesPicture)
     ASSERT_EQ(recorder->calls.size(), 20u);
     EXPECT_EQ(recorder->calls.front(), "begin 0");
     EXPECT_EQ(recorder->calls[18], "begin 9 final");
-    EXPECT_EQ(recorder->updates, 1);
+    // An output without a queue is heard at once: one step for each of the two frames.
+    EXPECT_EQ(recorder->updates, 2);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -187,7 +187,7 @@ TEST_F(SwarmDrawing, FeedbackQuadSitsOnTheBisectorAndNegativeScaleTurnsIt)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     view(3.0f);
-    scene.requestedAngle = 90.0f;
+    scene.shownAngle = 90.0f;
     const float c = std::sqrt(2.0f);  // centre (c, -c): 45 degrees round from straight down
     const float d = 0.25f * std::sqrt(0.5f);
     for (float ss : {0.5f, -0.5f}) {

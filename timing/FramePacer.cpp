@@ -1,0 +1,139 @@
+// See FramePacer.h.
+#include "timing/FramePacer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double nsPerSecond = 1e9;
+// A frame needs this share of its interval or less, so a little jitter is no miss.
+constexpr double fitShare = 0.92;
+// A slower pace is left once frames would fit one refresh sooner with this much to spare
+// for so many frames in a row.
+constexpr double relaxShare = 0.72;
+constexpr int relaxFrames = 90;
+constexpr int mostDivisor = 12;
+constexpr std::int64_t pauseNs = 250000000;
+
+template <std::size_t N>
+std::int64_t percentile(const std::array<std::int64_t, N>& ring, int count, double p)
+{
+    std::array<std::int64_t, N> v{};
+    const int n = std::min<int>(count, static_cast<int>(N));
+    std::copy(ring.begin(), ring.begin() + n, v.begin());
+    std::sort(v.begin(), v.begin() + n);
+    return v[static_cast<std::size_t>(p * (n - 1))];
+}
+
+}  // namespace
+
+FramePacer::FramePacer(double refreshHz, int capFps, bool swapsWait)
+    : capFps_(std::max(0, capFps)), swapsWait_(swapsWait)
+{
+    const double hz = refreshHz > 0.0 && std::isfinite(refreshHz) ? refreshHz : defaultRefreshHz;
+    refreshNs_ = static_cast<std::int64_t>(std::llround(nsPerSecond / hz));
+    // With the display pacing, a cap takes the whole fraction of the refresh at or below it.
+    if (capFps_ > 0 && capFps_ < hz)
+        capDivisor_ = static_cast<int>(std::ceil(hz / capFps_ - 1e-6));
+    unitNs_ = refreshNs_;
+    if (!swapsWait_ && capFps_ > 0 && capFps_ < hz)
+        unitNs_ = static_cast<std::int64_t>(std::llround(nsPerSecond / capFps_));
+    divisor_ = swapsWait_ ? capDivisor_ : 1;
+}
+
+void FramePacer::restart()
+{
+    started_ = false;
+    swapCount_ = 0;
+}
+
+std::int64_t FramePacer::begin(std::int64_t beginNs)
+{
+    beginNs_ = beginNs;
+    // After a pause (minimised, a stall) the pace starts afresh instead of catching up.
+    if (started_ && beginNs - lastSwapNs_ > pauseNs)
+        started_ = false;
+    if (!started_) {
+        started_ = true;
+        deadlineNs_ = beginNs;
+        lastSwapNs_ = beginNs;
+        return beginNs;
+    }
+    if (swapsWait_)
+        deadlineNs_ = std::max(lastSwapNs_ + intervalNs(), beginNs);
+    return deadlineNs_ + static_cast<std::int64_t>(swapNs_);
+}
+
+std::int64_t FramePacer::swapAt(std::int64_t readyNs)
+{
+    readyNs_ = readyNs;
+    return swapsWait_ ? readyNs : std::max(readyNs, deadlineNs_);
+}
+
+void FramePacer::swapped(std::int64_t callNs, std::int64_t returnedNs)
+{
+    const std::int64_t swapNs = returnedNs - callNs;
+    if (!swapsWait_)
+        swapNs_ += (swapNs_ == 0.0 ? 1.0 : 0.1) * (static_cast<double>(swapNs) - swapNs_);
+    // A swap that waits for the display is no work of the frame's.
+    judge(readyNs_ - beginNs_ + (swapsWait_ ? 0 : swapNs));
+    const bool waited = swapsWait_;
+    judgeSwaps(returnedNs - lastSwapNs_);
+    lastSwapNs_ = returnedNs;
+    if (swapsWait_)
+        return;
+    if (waited) {
+        // Swaps turned out not to wait: the timer takes over from here.
+        deadlineNs_ = returnedNs + intervalNs();
+        return;
+    }
+    // The next deadline keeps the phase; a frame that missed its own starts a new one, so
+    // a stall is not followed by a burst of short frames.
+    deadlineNs_ += intervalNs();
+    if (deadlineNs_ < returnedNs + intervalNs() / 4)
+        deadlineNs_ = returnedNs + intervalNs();
+}
+
+void FramePacer::judge(std::int64_t workNs)
+{
+    work_[workCount_ % work_.size()] = workNs;
+    ++workCount_;
+    const int floorDivisor = swapsWait_ ? capDivisor_ : 1;
+    if (workCount_ < 6)
+        return;
+    const double busy = static_cast<double>(percentile(work_, workCount_, 0.85));
+    const double unit = static_cast<double>(unitNs_);
+    if (busy > divisor_ * unit * fitShare) {
+        const int need = static_cast<int>(std::ceil(busy / (unit * fitShare)));
+        divisor_ = std::clamp(need, floorDivisor, mostDivisor);
+        calmFrames_ = 0;
+        workCount_ = 0;
+    } else if (divisor_ > floorDivisor && busy < (divisor_ - 1) * unit * relaxShare) {
+        if (++calmFrames_ >= relaxFrames) {
+            --divisor_;
+            calmFrames_ = 0;
+        }
+    } else {
+        calmFrames_ = 0;
+    }
+}
+
+void FramePacer::judgeSwaps(std::int64_t gapNs)
+{
+    if (!swapsWait_)
+        return;
+    swaps_[swapCount_ % swaps_.size()] = gapNs;
+    ++swapCount_;
+    if (swapCount_ < static_cast<int>(swaps_.size()))
+        return;
+    // Swaps that waited for the display come a refresh apart at least; swaps that come
+    // much faster did not wait, whatever the driver said.
+    if (percentile(swaps_, swapCount_, 0.5) < intervalNs() * 6 / 10) {
+        swapsWait_ = false;
+        if (capFps_ > 0 && capFps_ * refreshNs_ < static_cast<std::int64_t>(nsPerSecond))
+            unitNs_ = static_cast<std::int64_t>(std::llround(nsPerSecond / capFps_));
+        divisor_ = 1;
+        workCount_ = 0;
+    }
+}

@@ -1,0 +1,64 @@
+// When a frame is drawn and shown. Frames come at every refresh of the display, or at a
+// whole fraction of it when one frame takes longer than a refresh, so that every picture
+// stays up equally long. Where the buffer swap waits for the display, it paces the frames
+// and sets the fraction; where it does not (no vsync, a virtual display), the frames keep
+// to a timer at the display's rate. Whether swaps wait is judged by measuring them, never
+// by what the driver answered. Pure arithmetic over nanosecond times, so the pace can be
+// checked without a display.
+#pragma once
+#include <array>
+#include <cstdint>
+
+class FramePacer {
+public:
+    // The rate taken where the display reports none.
+    static constexpr double defaultRefreshHz = 60.0;
+
+    // refreshHz: the display's rate, 0 when unknown; capFps: the most frames a second,
+    // 0 for none; swapsWait: whether vsync was granted and may be trusted until measured.
+    FramePacer(double refreshHz, int capFps, bool swapsWait);
+
+    // A frame begins at beginNs: the time it will be shown, which its picture is drawn for.
+    std::int64_t begin(std::int64_t beginNs);
+    // When to swap the frame that was drawn to the end at readyNs: the timer's deadline,
+    // or at once where the swap itself waits.
+    std::int64_t swapAt(std::int64_t readyNs);
+    // The swap is called at callNs and returned at returnedNs.
+    void swapped(std::int64_t callNs, std::int64_t returnedNs);
+    // After a pause (minimised, a new window): the next frame starts the pace afresh.
+    void restart();
+
+    bool swapsWait() const { return swapsWait_; }
+    // Frames are drawn every `divisor` refreshes.
+    int divisor() const { return divisor_; }
+    // The swap interval the driver should be asked for now (0 while the timer paces).
+    int swapInterval() const { return swapsWait_ ? divisor_ : 0; }
+    // One refresh, or one frame of the cap where the timer paces, in nanoseconds.
+    std::int64_t unitNs() const { return unitNs_; }
+    std::int64_t intervalNs() const { return unitNs_ * divisor_; }
+
+private:
+    void judge(std::int64_t workNs);
+    void judgeSwaps(std::int64_t intervalNs);
+
+    std::int64_t refreshNs_;
+    std::int64_t unitNs_;
+    int capDivisor_ = 1;
+    int capFps_;
+    bool swapsWait_;
+    int divisor_ = 1;
+    bool started_ = false;
+    std::int64_t beginNs_ = 0;
+    std::int64_t readyNs_ = 0;
+    std::int64_t deadlineNs_ = 0;
+    // How long a swap takes to put the frame up, smoothed: a timed frame shows that late.
+    double swapNs_ = 0.0;
+    std::int64_t lastSwapNs_ = 0;
+    // The latest frames' working times, for the fraction.
+    std::array<std::int64_t, 24> work_{};
+    int workCount_ = 0;
+    int calmFrames_ = 0;
+    // The latest swap intervals, to tell whether swaps wait.
+    std::array<std::int64_t, 31> swaps_{};
+    int swapCount_ = 0;
+};
