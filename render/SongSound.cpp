@@ -17,6 +17,11 @@ constexpr int chunkFrames = 4096;
 constexpr double analysisRate = ListenAnalyser::sampleRate;
 // Readings kept: some 12 s, far more than the picture looks back.
 constexpr std::size_t keptReadings = 2048;
+// The analysis's band filters and peak followers make a reading trail its sound by about
+// this much (measured in the file: the picture 25-28 ms behind the drums without it).
+// Live, nothing can be done about it; a file has the song's future at hand, so each
+// moment reads the analysis that far on.
+constexpr double analysisLagFrames = 0.025 * analysisRate;
 
 }  // namespace
 
@@ -98,8 +103,8 @@ bool SongSound::readChunk(std::string& error)
 
 bool SongSound::prepare(double seconds, std::string& error)
 {
-    // One block beyond the frame, so the hop that ends on it is in.
-    const double wanted = seconds * analysisRate + 1024.0;
+    // One block beyond the frame and the lag, so the hop that ends there is in.
+    const double wanted = seconds * analysisRate + analysisLagFrames + 1024.0;
     while (static_cast<double>(analyser_->framesAnalysed()) < wanted && readChunk(error)) {
     }
     return error.empty();
@@ -120,9 +125,10 @@ FrameMoment SongSound::momentAt(double seconds)
     FrameMoment moment;
     moment.now = seconds;
     moment.heardBlocks = seconds * analysisRate / ListenAnalyser::blockHops / ListenAnalyser::hopFrames;
-    moment.meters = readingAt(seconds * analysisRate);
+    moment.meters = readingAt(seconds * analysisRate + analysisLagFrames);
     moment.stepMeters = [this](long step) {
-        return readingAt(static_cast<double>(step) * ListenAnalyser::blockHops * ListenAnalyser::hopFrames);
+        return readingAt(static_cast<double>(step) * ListenAnalyser::blockHops * ListenAnalyser::hopFrames +
+                         analysisLagFrames);
     };
     return moment;
 }
