@@ -33,6 +33,9 @@ public:
     // What went wrong, as one clause.
     const std::string& error() const { return error_; }
     long framesWritten() const { return video_.frames(); }
+    // The sound as encoded: its rate, and the samples given to the encoder at that rate.
+    int soundRate() const { return audio_.rate(); }
+    std::int64_t soundSamples() const { return audio_.samplesEncoded(); }
 
 private:
     struct AVFormatContext* file_ = nullptr;
