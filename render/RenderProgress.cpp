@@ -18,7 +18,7 @@ std::string RenderProgress::text(double done, double total, double elapsed)
 {
     char line[96];
     if (elapsed > 0.0)
-        std::snprintf(line, sizeof line, "%.1f s of %.1f s, %.2gx real time", done, total, done / elapsed);
+        std::snprintf(line, sizeof line, "%.1f s of %.1f s, %.1fx real time", done, total, done / elapsed);
     else
         std::snprintf(line, sizeof line, "%.1f s of %.1f s", done, total);
     return line;

@@ -36,4 +36,12 @@ for c in "${cases[@]}"; do
     fi
     expect_no_hidden "$WORK"
 done
+# On a terminal the progress is one line, rewritten in place, until the closing line.
+script -qec "'$PRISMOTH' --render '$WORK/tty.mp4' --seconds 60 --size 320x180 --fps 30" /dev/null \
+    </dev/null >"$WORK/tty.log" 2>&1 || fail "on a terminal: $(tr '\r' '\n' <"$WORK/tty.log" | tail -3)"
+tr -d '\r' <"$WORK/tty.log" | grep -q "^prismoth: wrote $WORK/tty.mp4: 60.00 s" ||
+    fail "on a terminal, no closing line: $(tr '\r' '\n' <"$WORK/tty.log" | tail -2)"
+grep -q $'\rprismoth: [0-9.]* s of 60.0 s, [0-9.]*x real time' "$WORK/tty.log" ||
+    fail "on a terminal, no progress rewritten in place"
+[ "$(grep -c 'real time' "$WORK/tty.log")" = 1 ] || fail "on a terminal, the progress took more than one line"
 echo "render formats: ok"
