@@ -7,6 +7,10 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include "render/AvError.h"
 #include "render/YuvConversion.h"
 
@@ -81,6 +85,8 @@ bool VideoStream::open(AVFormatContext* file, const VideoFormat& format, int wid
     }
     width_ = width;
     height_ = height;
+    // Half the cores: the renderer and the encoder need the rest.
+    bands_ = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
     return true;
 }
 
@@ -94,7 +100,18 @@ bool VideoStream::write(const std::uint8_t* rgba, std::string& error)
     }
     const YuvPlanes planes{{frame_->data[0], frame_->data[1], frame_->data[2]},
                            {frame_->linesize[0], frame_->linesize[1], frame_->linesize[2]}};
-    rgbaToYuv420(rgba, width_, height_, planes, 0, height_);
+    // In bands on threads of their own where there are cores to spare: at 1920x1080 the
+    // conversion is most of this thread's work, and this thread sets the pace.
+    std::vector<std::thread> helpers;
+    const int rows = (height_ / bands_ + 1) & ~1;
+    for (int band = 1; band < bands_; ++band) {
+        const int first = std::min(height_, band * rows), end = std::min(height_, first + rows);
+        if (first < end)
+            helpers.emplace_back(rgbaToYuv420, rgba, width_, height_, planes, first, end);
+    }
+    rgbaToYuv420(rgba, width_, height_, planes, 0, std::min(height_, rows));
+    for (std::thread& helper : helpers)
+        helper.join();
     frame_->pts = frames_++;
     return stream_.send(frame_, error);
 }

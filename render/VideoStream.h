@@ -27,5 +27,6 @@ private:
     EncodedStream stream_;
     AVFrame* frame_ = nullptr;
     int width_ = 0, height_ = 0;
+    int bands_ = 1;  // converted at once
     long frames_ = 0;
 };
