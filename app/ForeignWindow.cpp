@@ -93,7 +93,6 @@ bool openForeignWindow(NativeWindow& w, unsigned long id, int& width, int& heigh
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         SDL_AddEventWatch(watchDestroy, nullptr);
     }
-    SDL_EnableScreenSaver();
     SDL_GetWindowSize(w.window, &width, &height);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include "app/KeysOverlay.h"
+#include "app/MediaBridge.h"
 #include "app/QuitSignals.h"
 #include "app/RecordingSign.h"
 #include "app/Statistics.h"
@@ -94,6 +95,7 @@ void runMessageLoop(GLWindow& window)
             keepRunning = 0;
             return;
         }
+        serviceMediaControls(window);
         Message m;
         if (peekMessage(window.native, m)) {
             if (m.message == msg::quit)

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/EventTranslation.h"
+#include "app/ScreenSaverHold.h"
 
 namespace {
 
@@ -43,6 +44,12 @@ bool platformStart()
     // SIGINT and SIGTERM are ours (app/QuitSignals.h): SDL's handlers would only turn
     // them into a queued event while its video layer runs, and not at all before or after.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Named so, where the desktop lists who holds the screen saver off.
+    SDL_SetHint(SDL_HINT_APP_NAME, "Prismoth");
+    SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, "Showing the kaleidoscope");
+    // SDL would hold the screen saver off from its start, in every mode; ours is held only
+    // while a window of our own shows (ScreenSaverHold), never as the screen saver itself.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "Prismoth: %s\n", SDL_GetError());
         return false;
@@ -57,14 +64,12 @@ bool platformStart()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    SDL_DisableScreenSaver();
     postedType();
     return true;
 }
 
 void platformStop()
 {
-    SDL_EnableScreenSaver();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
 }
@@ -126,6 +131,7 @@ bool openWindow(NativeWindow& w, const char* title, const ScreenBox& display, bo
         return false;
     }
     w.id = SDL_GetWindowID(w.window);
+    holdScreenSaver(true);
     if (!fullscreen) {
         // The frame is known once the window exists: centre the window with its frame.
         FrameBorders frame;
@@ -140,6 +146,7 @@ bool openWindow(NativeWindow& w, const char* title, const ScreenBox& display, bo
 
 void closeWindow(NativeWindow& w)
 {
+    holdScreenSaver(false);
     if (w.context) {
         SDL_GL_MakeCurrent(w.window, nullptr);
         SDL_GL_DeleteContext(w.context);
@@ -209,9 +216,11 @@ bool peekMessage(const NativeWindow& w, Message& out)
     if (w.window)
         SDL_GL_GetDrawableSize(w.window, &context.clientWidth, &context.clientHeight);
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (SDL_PollEvent(&event)) {
+        followWindowShown(event, w.id);
         if (translateEvent(event, context, out))
             return true;
+    }
     return false;
 }
 

@@ -25,7 +25,9 @@ struct DesktopSize {
     int height = 0;
 };
 
-// Starts the video layer and holds off the screen saver and display power-down.
+// Starts the video layer, which leaves the screen saver alone: the screen saver and
+// display power-down are held off while a window of our own shows (openWindow), not while
+// it is minimised or hidden, and never as a screen saver (openForeignWindow).
 bool platformStart();
 void platformStop();
 

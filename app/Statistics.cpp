@@ -43,6 +43,6 @@ void drawStatistics()
         print(*currentFont, 50, 80.0f + 20.0f * i, "%s", lines[i].c_str());
     const auto rates = rateLines(frameStatistics);
     for (int i = 0; i < 2; ++i)
-        print(*currentFont, 50, 180.0f + 20.0f * i, "%s", rates[i].c_str());
+        print(*currentFont, 50, 250.0f + 20.0f * i, "%s", rates[i].c_str());
     endOverlay2D();
 }

@@ -7,6 +7,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GLWindow.h"
+#include "app/MediaBridge.h"
 #include "app/QuitSignals.h"
 #include "app/ScreenSaver.h"
 #include "app/SettingsStore.h"
@@ -107,7 +108,9 @@ int main(int argc, char** argv)
     MusicGenerator::setVolumeDb(startSettings.volumeDb);
     Kaleidoscope::listenFromStart(startSettings.listen);
     startRecording = line.record;
+    startMediaControls(startSettings);
     const int status = runApplication(!line.windowed);
+    stopMediaControls();
     settingsStore = nullptr;
     store.save();
     SoundServer::shutdown();

@@ -5,6 +5,7 @@
 
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/proplist.h>
 #include <pulse/stream.h>
 
 #include "soundserver/StreamTeardown.h"
@@ -96,7 +97,14 @@ CaptureStream::Health CaptureStream::service(std::int64_t now, pa_context* conte
 void CaptureStream::open(pa_context* context, const std::string& monitor, std::int64_t now)
 {
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(CaptureLink::sampleRate), 1};
-    stream_ = pa_stream_new(context, "Prismoth listening", &spec, nullptr);
+    // Named for what it is, as a mixer lists it among the recordings. No mark keeps it
+    // from being taken for one of a microphone: PulseAudio has none, and the one PipeWire
+    // gives its mixers' level meters, stream.monitor, brings pipewire-pulse 0.3.65 down
+    // when a client sets it on a record stream (measured here).
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "prismoth");
+    stream_ = pa_stream_new_with_proplist(context, "Listening to the desktop", &spec, nullptr, properties);
+    pa_proplist_free(properties);
     monitor_ = monitor;
     openedNs_ = now;
     ready_ = false;

@@ -6,6 +6,7 @@
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
+#include <pulse/proplist.h>
 #include <pulse/stream.h>
 
 #include "soundserver/StreamTeardown.h"
@@ -134,7 +135,12 @@ PlaybackStream::Health PlaybackStream::service(std::int64_t now, pa_context* con
 void PlaybackStream::open(pa_context* context, std::int64_t now)
 {
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(link_->sampleRate), 2};
-    stream_ = pa_stream_new(context, "Prismoth", &spec, nullptr);
+    // What a mixer shows of us: music, under our icon.
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "prismoth");
+    stream_ = pa_stream_new_with_proplist(context, "Prismoth", &spec, nullptr, properties);
+    pa_proplist_free(properties);
     openedNs_ = now;
     ready_ = false;
     if (!stream_)

@@ -56,9 +56,10 @@ std::int64_t FramePacer::begin(std::int64_t beginNs)
         started_ = false;
     if (!started_) {
         started_ = true;
+        fresh_ = true;
         deadlineNs_ = beginNs;
         lastSwapNs_ = beginNs;
-        return beginNs;
+        return beginNs + static_cast<std::int64_t>(swapNs_);
     }
     if (swapsWait_)
         deadlineNs_ = std::max(lastSwapNs_ + intervalNs(), beginNs);
@@ -89,8 +90,10 @@ void FramePacer::swapped(std::int64_t callNs, std::int64_t returnedNs)
         return;
     }
     // The next deadline keeps the phase; a frame that missed its own starts a new one, so
-    // a stall is not followed by a burst of short frames.
-    deadlineNs_ += intervalNs();
+    // a stall is not followed by a burst of short frames. The first frame sets the phase
+    // by when it went up.
+    deadlineNs_ = fresh_ ? callNs + intervalNs() : deadlineNs_ + intervalNs();
+    fresh_ = false;
     if (deadlineNs_ < returnedNs + intervalNs() / 4)
         deadlineNs_ = returnedNs + intervalNs();
 }

@@ -48,6 +48,7 @@ private:
     bool swapsWait_;
     int divisor_ = 1;
     bool started_ = false;
+    bool fresh_ = false;  // the frame being drawn is the first of a new pace
     std::int64_t beginNs_ = 0;
     std::int64_t readyNs_ = 0;
     std::int64_t deadlineNs_ = 0;

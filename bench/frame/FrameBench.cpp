@@ -183,6 +183,27 @@ void frameFigures(GLWindow& window, int frames)
         }
     }
 
+    // Where a frame's time goes at the default setting: the scene's drawing to the end,
+    // the flash guard's look at it, the swap that puts it up.
+    scene.passes = 1;
+    holdReflections(scene, 10);
+    std::vector<double> drawn, guarded, swapped;
+    for (int i = 0; i < frames; ++i) {
+        const Clock::time_point start = Clock::now();
+        scene.draw(Kaleidoscope::allowMirrors);
+        glFinish();
+        drawn.push_back(msSince(start));
+        const Clock::time_point guardStart = Clock::now();
+        scene.guardFrame();
+        guarded.push_back(msSince(guardStart));
+        const Clock::time_point swapStart = Clock::now();
+        swapBuffers(window.native);
+        glFinish();
+        swapped.push_back(msSince(swapStart));
+    }
+    std::printf("1 pass, 10 reflections by part, median ms: drawing %.2f  flash guard %.2f  swap %.2f\n",
+                percentile(drawn, 0.5), percentile(guarded, 0.5), percentile(swapped, 0.5));
+
     // The sprites' motion alone, many times over, against the lightest whole frame.
     ButtonSwarm* swarm = ButtonSwarm::current;
     if (!swarm)
@@ -273,6 +294,9 @@ int main(int argc, char** argv)
         return 1;
     }
     window.scene = std::make_unique<Kaleidoscope>(window.width, window.height);
+    // Unpaced, so a figure is the frame's own cost; the sound run keeps the program's pace.
+    if (!underruns)
+        window.pacer = std::make_unique<FramePacer>(1e6, 0, false);
 
     int status = 0;
     if (dump) {

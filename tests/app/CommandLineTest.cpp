@@ -197,6 +197,48 @@ TEST(CommandLine, VolumeOption)
     }
 }
 
+// --fps caps the frame rate for the run (0: the display's rate); --seed starts the swarm
+// and the music from a seed; both in any mode.
+TEST(CommandLine, FrameRateAndSeedOptions)
+{
+    using A = CommandLine::Action;
+    struct Case {
+        std::vector<const char*> args;
+        A action;
+        std::optional<int> fps;
+        std::optional<unsigned> seed;
+        std::string error;
+    } cases[] = {
+        {{}, A::run, std::nullopt, std::nullopt, ""},
+        {{"--fps", "30"}, A::run, 30, std::nullopt, ""},
+        {{"--fps", "0"}, A::run, 0, std::nullopt, ""},
+        {{"--fps", "1000", "--root"}, A::run, 1000, std::nullopt, ""},
+        {{"--seed", "0"}, A::run, std::nullopt, 0u, ""},
+        {{"--seed", "4294967295", "--fps", "144"}, A::run, 144, 4294967295u, ""},
+        {{"--fps"}, A::error, std::nullopt, std::nullopt, "option '--fps' needs a number of frames a second"},
+        {{"--fps", "1001"}, A::error, std::nullopt, std::nullopt,
+         "'1001' is not a number of frames a second from 0 (the display's rate) to 1000"},
+        {{"--fps", "-1"}, A::error, std::nullopt, std::nullopt,
+         "'-1' is not a number of frames a second from 0 (the display's rate) to 1000"},
+        {{"--fps", "29.97"}, A::error, std::nullopt, std::nullopt,
+         "'29.97' is not a number of frames a second from 0 (the display's rate) to 1000"},
+        {{"--seed"}, A::error, std::nullopt, std::nullopt, "option '--seed' needs a whole number"},
+        {{"--seed", "4294967296"}, A::error, std::nullopt, std::nullopt, "'4294967296' is not a seed from 0 to 4294967295"},
+        {{"--seed", "99999999999"}, A::error, std::nullopt, std::nullopt, "'99999999999' is not a seed from 0 to 4294967295"},
+        {{"--seed", "0x10"}, A::error, std::nullopt, std::nullopt, "'0x10' is not a seed from 0 to 4294967295"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse(c.args);
+        std::string label;
+        for (const char* a : c.args)
+            label += std::string(a) + " ";
+        EXPECT_EQ(line.action, c.action) << label;
+        EXPECT_EQ(line.fps, c.fps) << label;
+        EXPECT_EQ(line.seed, c.seed) << label;
+        EXPECT_EQ(line.error, c.error) << label;
+    }
+}
+
 // --render and the options that shape a video: their values, and the options that belong
 // to the live picture alone or to a video alone.
 TEST(CommandLine, RenderOptions)

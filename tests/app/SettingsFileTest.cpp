@@ -50,6 +50,10 @@ TEST(SettingsFileTest, ReadsValuesAndTellsEveryKindOfBadLine)
         {"an empty value", "sound =\n", Settings{}, {1}, "sound must be on or off, not \"\""},
         {"a comment after the value", "sound = off # quiet\n", Settings{}, {1},
          "sound must be on or off, not \"off # quiet\""},
+        {"a frame rate cap, 0 for the display's rate", "fps = 30\n", with([](Settings& s) { s.fps = 30; }), {}, ""},
+        {"frame rates that are none", "fps = 0\nfps = -1\nfps = 1001\nfps = 29.97\nfps = fast\n", Settings{},
+         {2, 3, 4, 5},
+         "fps must be a whole number of frames a second from 0 (the display's rate) to 1000, not \"-1\""},
         {"garbage", "passes = 4\nhello world\n= on\n", with([](Settings& s) { s.passes = 4; }), {2, 3},
          "expected \"key = value\" or a # comment"},
     };

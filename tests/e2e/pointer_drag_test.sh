@@ -13,9 +13,10 @@ read -r FRAME_X FRAME_Y FRAME_W FRAME_H <<<"$(window_geometry "$WINDOW" | tr ',x
 # Keys go to the window wherever the pointer is, also while a drag holds it outside.
 xdotool windowfocus --sync "$WINDOW"
 
-# The overlay's text pixels of a snapshot, as a black and white picture.
+# The overlay's lines about the wedge (not the rates below them, which change from
+# frame to frame) in a snapshot, as a black and white picture.
 overlay_text() {
-    convert "$1" -crop 700x220+100+60 +repage -alpha off -fill black +opaque "$TEXT_COLOUR" \
+    convert "$1" -crop 700x160+100+60 +repage -alpha off -fill black +opaque "$TEXT_COLOUR" \
         -fill white -opaque "$TEXT_COLOUR" "$2"
 }
 snapshots=0

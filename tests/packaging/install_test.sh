@@ -29,6 +29,8 @@ done
 
 out=$(desktop-file-validate "$u/share/applications/prismoth.desktop" 2>&1) ||
     fail "desktop entry rejected: $out"
+# Not even a hint: one with more than one main category shows in the menu more than once.
+[ -z "$out" ] || fail "desktop entry validates with remarks: $out"
 grep -q '^Icon=prismoth$' "$u/share/applications/prismoth.desktop" || fail "entry has no icon"
 # The menu offers a window and listening, each with options the program takes.
 entry=$u/share/applications/prismoth.desktop
@@ -122,8 +124,9 @@ for option in $offered; do
     case $option in
     --passes) "$u/bin/prismoth" "$option" 3 --version >/dev/null ;;
     --volume) "$u/bin/prismoth" "$option" -6 --version >/dev/null ;;
-    --window-id | --seed | --seconds) "$u/bin/prismoth" "$option" 5 --version >/dev/null ;;
+    --window-id | --seconds) "$u/bin/prismoth" "$option" 5 --version >/dev/null ;;
     --fps) "$u/bin/prismoth" "$option" 30 --version >/dev/null ;;
+    --seed) "$u/bin/prismoth" "$option" 7 --version >/dev/null ;;
     --size) "$u/bin/prismoth" "$option" 640x360 --version >/dev/null ;;
     --render) "$u/bin/prismoth" "$option" clip.mp4 --version >/dev/null ;;
     --audio) "$u/bin/prismoth" "$option" song.flac --version >/dev/null ;;
@@ -134,7 +137,7 @@ done
 [ "$(complete_words prismoth --re | tr '\n' ' ')" = "--record --render " ] ||
     fail "--re does not complete to --record and --render"
 # Every frame rate and size offered is one a video takes.
-for fps in $(complete_words prismoth --fps ""); do
+for fps in $(complete_words prismoth --render clip.mp4 --fps ""); do
     "$u/bin/prismoth" --render clip.mp4 --fps "$fps" --version >/dev/null || fail "program refuses the completed --fps $fps"
 done
 for size in $(complete_words prismoth --size ""); do
@@ -148,6 +151,9 @@ for db in $(complete_words prismoth --volume ""); do
 done
 [ "$(complete_words prismoth --volume -1 | tr '\n' ' ')" = "-18 -15 -12 " ] ||
     fail "--volume -1 does not complete to -18, -15 and -12"
+for fps in $(complete_words prismoth --fps ""); do
+    "$u/bin/prismoth" --fps "$fps" --version >/dev/null || fail "program refuses the completed --fps $fps"
+done
 
 man6=$u/share/man/man6/prismoth.6.gz
 gzip -t "$man6" || fail "manual page is not gzip"

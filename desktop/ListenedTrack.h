@@ -1,0 +1,48 @@
+// The track the desktop plays while we listen, as the other media players report it:
+// which player to believe, the note that names the track, and when that note is due.
+// Pure; the bus side (MprisService) gathers the reports.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+// One other player's word: its bus name, its PlaybackStatus and its track.
+struct PlayerReport {
+    std::string busName;
+    std::string status;
+    std::string title;
+    std::vector<std::string> artists;
+};
+
+struct Track {
+    std::string title;
+    std::vector<std::string> artists;
+
+    bool operator==(const Track& other) const
+    {
+        return title == other.title && artists == other.artists;
+    }
+    bool operator!=(const Track& other) const { return !(*this == other); }
+};
+
+// The track of a player that is playing, else of a paused one, else of one that gives no
+// status, the first in the list among equals; none when no player names a track. Stopped
+// players and the report under ownName (ours) are left out.
+std::optional<Track> chooseTrack(const std::vector<PlayerReport>& reports,
+                                 const std::string& ownName);
+
+// "Listening: Title — Artist, Artist"; the artists' part goes when there are none.
+std::string listeningNote(const Track& track);
+
+// Says when the listened track changes: each look at the players gives a note only for a
+// track other than the last one noted. A look that finds none forgets the last, so the
+// same track coming back is noted again.
+class TrackWatch {
+public:
+    std::optional<std::string> look(const std::optional<Track>& track);
+    // Listening ended: the next listening notes its first track afresh.
+    void reset() { last_.reset(); }
+
+private:
+    std::optional<Track> last_;
+};

@@ -1,0 +1,166 @@
+// The frames' pace on a simulated clock: a display whose swaps wait for its refresh, and
+// one whose swaps never wait, with frames of given working times.
+#include "timing/FramePacer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t ms = 1000000;
+
+struct Display {
+    double hz = 60.0;
+    bool swapsWait = false;       // the swap returns at the next refresh it may use
+    std::int64_t swapCost = 1 * ms;  // where it does not wait: the time to put a frame up
+};
+
+struct Swaps {
+    std::vector<std::int64_t> swaps;  // when each swap returned
+    std::vector<std::int64_t> shows;  // when each frame was drawn to be shown
+    std::vector<int> divisors;
+};
+
+// Frames drawn one after another, each working workNs(frame) before its swap.
+Swaps run(FramePacer& pacer, const Display& d, int frames, const std::function<std::int64_t(int)>& workNs)
+{
+    Swaps r;
+    const double refresh = 1e9 / d.hz;
+    std::int64_t t = 5 * ms;
+    for (int f = 0; f < frames; ++f) {
+        r.shows.push_back(pacer.begin(t));
+        t += workNs(f);
+        const std::int64_t at = pacer.swapAt(t);
+        EXPECT_GE(at, t) << "a swap is never asked for before the frame is drawn";
+        t = std::max(t, at);
+        const std::int64_t call = t;
+        if (d.swapsWait) {
+            // The next refresh at or after the call that keeps the asked interval.
+            const int interval = std::max(1, pacer.swapInterval());
+            const auto last = r.swaps.empty() ? 0 : r.swaps.back();
+            const double earliest = std::max<double>(call, last + (interval - 0.5) * refresh);
+            t = static_cast<std::int64_t>(std::ceil(earliest / refresh) * refresh);
+        } else {
+            t += d.swapCost;
+        }
+        pacer.swapped(call, t);
+        r.swaps.push_back(t);
+        r.divisors.push_back(pacer.divisor());
+    }
+    return r;
+}
+
+// The intervals between the swaps of frames first.., sorted.
+std::vector<double> intervalsMs(const Swaps& r, std::size_t first)
+{
+    std::vector<double> v;
+    for (std::size_t i = std::max<std::size_t>(first, 1); i < r.swaps.size(); ++i)
+        v.push_back((r.swaps[i] - r.swaps[i - 1]) / 1e6);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+double median(const std::vector<double>& v) { return v[v.size() / 2]; }
+double p95(const std::vector<double>& v) { return v[static_cast<std::size_t>(0.95 * (v.size() - 1))]; }
+
+TEST(FramePacer, ATimerKeepsTheRateWhereSwapsDoNotWait)
+{
+    const struct {
+        double hz;
+        int cap;
+        double expectedMs;
+    } cases[] = {
+        {60.0, 0, 1000.0 / 60},
+        {0.0, 0, 1000.0 / 60},  // no rate reported: 60 Hz
+        {144.0, 0, 1000.0 / 144},
+        {60.0, 30, 1000.0 / 30},
+        {60.0, 45, 1000.0 / 45},  // a timer can keep any cap
+        {60.0, 1000, 1000.0 / 60},  // a cap above the refresh changes nothing
+    };
+    for (const auto& c : cases) {
+        FramePacer pacer(c.hz, c.cap, false);
+        const Swaps r = run(pacer, Display{}, 300, [](int f) { return (3 + f % 3) * ms; });
+        const std::vector<double> v = intervalsMs(r, 10);
+        EXPECT_NEAR(median(v), c.expectedMs, 0.01) << c.hz << " Hz, cap " << c.cap;
+        EXPECT_NEAR(p95(v), c.expectedMs, 0.01) << c.hz << " Hz, cap " << c.cap;
+        EXPECT_NEAR(v.front(), c.expectedMs, 0.01) << c.hz << " Hz, cap " << c.cap;
+        // Each frame is drawn for the moment it goes up: its deadline and the swap's time.
+        for (std::size_t f = 10; f < r.shows.size(); ++f)
+            ASSERT_NEAR(static_cast<double>(r.shows[f]), static_cast<double>(r.swaps[f]), 0.2 * ms) << f;
+    }
+}
+
+TEST(FramePacer, SlowFramesTakeAnEvenWholeFractionOfTheRefreshAndComeBackWhenCheap)
+{
+    for (bool waits : {false, true}) {
+        SCOPED_TRACE(waits ? "swaps wait" : "timer");
+        Display d;
+        d.swapsWait = waits;
+        FramePacer pacer(60.0, 0, waits);
+        // 22 ms frames at 60 Hz: every other refresh; 40 ms: every third.
+        const auto work = [](int f) -> std::int64_t {
+            return f < 300 ? 22 * ms : f < 600 ? 40 * ms : 4 * ms;
+        };
+        const Swaps r = run(pacer, d, 900, work);
+        Swaps part;
+        part.swaps.assign(r.swaps.begin() + 50, r.swaps.begin() + 300);
+        EXPECT_NEAR(median(intervalsMs(part, 0)), 2000.0 / 60, 0.6);
+        EXPECT_LE(p95(intervalsMs(part, 0)), 1.25 * median(intervalsMs(part, 0)));
+        EXPECT_EQ(r.divisors[299], 2);
+        part.swaps.assign(r.swaps.begin() + 350, r.swaps.begin() + 600);
+        EXPECT_NEAR(median(intervalsMs(part, 0)), 3000.0 / 60, 0.6);
+        EXPECT_LE(p95(intervalsMs(part, 0)), 1.25 * median(intervalsMs(part, 0)));
+        EXPECT_EQ(r.divisors[599], 3);
+        // Cheap frames again: back to every refresh, one step down at a time.
+        EXPECT_EQ(r.divisors.back(), 1);
+        part.swaps.assign(r.swaps.end() - 60, r.swaps.end());
+        EXPECT_NEAR(median(intervalsMs(part, 0)), 1000.0 / 60, 0.6);
+    }
+}
+
+TEST(FramePacer, SwapsThatDoNotWaitAreFoundOutWhateverTheDriverSaid)
+{
+    // Vsync was granted, but the swaps return at once: the timer must take over.
+    FramePacer pacer(60.0, 0, true);
+    const Swaps r = run(pacer, Display{}, 200, [](int) { return 2 * ms; });
+    EXPECT_FALSE(pacer.swapsWait());
+    EXPECT_EQ(pacer.swapInterval(), 0);
+    EXPECT_NEAR(median(intervalsMs(r, 100)), 1000.0 / 60, 0.01);
+
+    // Swaps that do wait are believed, and the timer never adds a wait of its own.
+    Display real;
+    real.swapsWait = true;
+    FramePacer paced(60.0, 30, true);
+    const Swaps v = run(paced, real, 200, [](int) { return 2 * ms; });
+    EXPECT_TRUE(paced.swapsWait());
+    EXPECT_EQ(paced.swapInterval(), 2) << "a cap of 30 at 60 Hz is every other refresh";
+    EXPECT_NEAR(median(intervalsMs(v, 50)), 1000.0 / 30, 0.1);
+}
+
+TEST(FramePacer, APauseStartsThePaceAfreshWithoutABurst)
+{
+    FramePacer pacer(60.0, 0, false);
+    Swaps r = run(pacer, Display{}, 30, [](int) { return 3 * ms; });
+    // Minimised for two seconds: the next frame is drawn at once, the ones after at the rate.
+    const std::int64_t back = r.swaps.back() + 2000 * ms;
+    EXPECT_EQ(pacer.begin(back), back + 1 * ms) << "shown as it is put up, a swap later";
+    std::int64_t previous = pacer.swapAt(back + 3 * ms);
+    EXPECT_EQ(previous, back + 3 * ms) << "due at once";
+    pacer.swapped(previous, previous + 1 * ms);
+    std::int64_t t = previous + 1 * ms;
+    for (int f = 0; f < 5; ++f) {
+        const std::int64_t show = pacer.begin(t);
+        const std::int64_t at = pacer.swapAt(t + 3 * ms);
+        EXPECT_NEAR(static_cast<double>(at - previous), 1e9 / 60, 0.1 * ms) << f;
+        EXPECT_GT(show, t);
+        pacer.swapped(at, at + 1 * ms);
+        previous = at;
+        t = at + 1 * ms;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// Frames and steps a second as the statistics show them.
+#include "timing/RateCounter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RateCounter, CountsTheLastSecondOnly)
+{
+    RateCounter r;
+    EXPECT_EQ(r.framesPerSecond(), 0.0);
+    r.frame(0, 0);
+    EXPECT_EQ(r.framesPerSecond(), 0.0) << "one frame is no rate";
+    // Two seconds at 30 frames a second, a step every 46.4 ms; then 60 a second.
+    long steps = 0;
+    std::int64_t t = 0;
+    for (int f = 1; f <= 60; ++f) {
+        t = f * 1000000000LL / 30;
+        steps = static_cast<long>(t / 46439909);
+        r.frame(t, steps);
+    }
+    EXPECT_NEAR(r.framesPerSecond(), 30.0, 0.01);
+    EXPECT_NEAR(r.stepsPerSecond(), 21.53, 1.1);
+    for (int f = 1; f <= 600; ++f) {
+        r.frame(t + f * 1000000000LL / 60, steps);
+    }
+    EXPECT_NEAR(r.framesPerSecond(), 60.0, 0.01) << "after the ring has wrapped";
+    EXPECT_EQ(r.stepsPerSecond(), 0.0) << "no step in the last second";
+}
+
+}  // namespace
