@@ -16,9 +16,10 @@ extern "C" {
 
 namespace {
 
-// Settings per encoder: fast enough to keep pace with the software renderer on two
-// cores, at a quality that holds up on the swarm's fine edges.
-void encoderOptions(const char* encoder, int fps, AVDictionary** options)
+// Settings per encoder. x264's superfast keeps its share of two cores small (veryfast took
+// a quarter more CPU time here for the same speed, drawing being the limit); CRF 20 holds
+// the swarm's fine edges. VP9 in its real-time mode, rows in parallel.
+void encoderOptions(const char* encoder, AVDictionary** options)
 {
     if (std::string(encoder) == "libx264") {
         av_dict_set(options, "preset", "superfast", 0);
@@ -30,7 +31,6 @@ void encoderOptions(const char* encoder, int fps, AVDictionary** options)
         av_dict_set(options, "crf", "30", 0);
         av_dict_set(options, "b", "0", 0);
     }
-    (void)fps;
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ bool VideoStream::open(AVFormatContext* file, const VideoFormat& format, int wid
     c->color_primaries = AVCOL_PRI_BT709;
     c->color_trc = AVCOL_TRC_BT709;
     AVDictionary* options = nullptr;
-    encoderOptions(format.videoEncoder, fps, &options);
+    encoderOptions(format.videoEncoder, &options);
     const bool opened = stream_.open(&options, error);
     av_dict_free(&options);
     if (!opened)
