@@ -69,9 +69,61 @@ bool parseCount(const char* text, unsigned long most, unsigned long& value)
     return true;
 }
 
+// Seconds as a plain decimal number ("12", "2.5"), above 0 and at most a day.
+bool parseSeconds(const char* text, double& seconds)
+{
+    if (!text)
+        return false;
+    const char* p = text;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        ++digits;
+    if (*p == '.')
+        for (++p; *p >= '0' && *p <= '9'; ++p)
+            ++digits;
+    if (*p || digits == 0)
+        return false;
+    const double value = std::strtod(text, nullptr);
+    if (!(value > 0.0) || value > 86400.0)
+        return false;
+    seconds = value;
+    return true;
+}
+
+// The reason an option that only shapes a video was given without --render, or empty.
+std::string videoOnly(const CommandLine& line)
+{
+    const char* option = line.seconds ? "--seconds"
+                         : line.width ? "--size"
+                         : !line.audio.empty() ? "--audio"
+                                               : nullptr;
+    return option ? std::string("'") + option + "' is for making a video, with '--render FILE'" : "";
+}
+
 // The reason two options cannot go together, or empty.
 std::string conflict(const CommandLine& line)
 {
+    if (line.render.empty()) {
+        std::string why = videoOnly(line);
+        if (!why.empty())
+            return why;
+    } else {
+        const char* shown = line.windowed ? "--windowed"
+                            : line.mute   ? "--mute"
+                            : line.sound  ? "--sound"
+                            : line.listen ? "--listen"
+                            : line.record ? "--record"
+                            : line.root   ? "--root"
+                            : line.windowId ? "--window-id"
+                                            : nullptr;
+        if (shown)
+            return std::string("'") + shown + "' is for the live picture; it cannot be used with '--render'";
+        // 0, the display's rate, means nothing to a file.
+        if (line.fps && (*line.fps < 1 || *line.fps > 240))
+            return "a video's frame rate is from 1 to 240 frames a second";
+        if (line.volumeDb && !line.audio.empty())
+            return "'--volume' is our music's; it cannot be used with '--audio'";
+    }
     if (line.root && line.windowId)
         return "'--root' and '--window-id' cannot be used together";
     if (line.windowed && line.screenSaver())
@@ -85,6 +137,22 @@ std::string conflict(const CommandLine& line)
 }
 
 }  // namespace
+
+bool parseFrameSize(const char* text, int& width, int& height)
+{
+    if (!text)
+        return false;
+    const char* x = std::strchr(text, 'x');
+    if (!x)
+        return false;
+    const std::string across(text, x);
+    unsigned long w = 0, h = 0;
+    if (!parseCount(across.c_str(), 8192, w) || !parseCount(x + 1, 8192, h) || w < 16 || h < 16)
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
 
 bool parseWindowId(const char* text, unsigned long& id)
 {
@@ -182,6 +250,23 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             if (!parseCount(argv[++i], 4294967295ul, seed))
                 return fail(std::string("'") + argv[i] + "' is not a seed from 0 to 4294967295");
             line.seed = static_cast<unsigned>(seed);
+        } else if (is(arg, "--render") || is(arg, "--audio")) {
+            const bool render = is(arg, "--render");
+            if (i + 1 >= argc || !*argv[i + 1])
+                return fail(std::string("option '") + arg + (render ? "' needs a video file" : "' needs a song file"));
+            (render ? line.render : line.audio) = argv[++i];
+        } else if (is(arg, "--seconds")) {
+            double seconds = 0.0;
+            if (i + 1 >= argc)
+                return fail("option '--seconds' needs a number of seconds");
+            if (!parseSeconds(argv[++i], seconds))
+                return fail(std::string("'") + argv[i] + "' is not a length above 0 and at most 86400 seconds");
+            line.seconds = seconds;
+        } else if (is(arg, "--size")) {
+            if (i + 1 >= argc)
+                return fail("option '--size' needs a frame size WIDTHxHEIGHT");
+            if (!parseFrameSize(argv[++i], line.width, line.height))
+                return fail(std::string("'") + argv[i] + "' is not a frame size WIDTHxHEIGHT, each 16 to 8192");
         } else {
             return fail(arg[0] == '-' ? std::string("unknown option '") + arg + "'"
                                       : std::string("unexpected argument '") + arg + "'");
@@ -215,6 +300,8 @@ const char* usageText()
            "                [--volume DB] [--fps N] [--seed N]\n"
            "       prismoth --root | --window-id ID [--sound] [--listen] [--passes N]\n"
            "                [--volume DB] [--fps N] [--seed N]\n"
+           "       prismoth --render FILE [--seconds S] [--size WxH] [--fps N] [--passes N]\n"
+           "                [--seed N] [--volume DB | --audio SONG]\n"
            "A kaleidoscope that makes its own music.\n"
            "\n"
            "  --windowed        start in a window instead of full screen\n"
@@ -225,12 +312,21 @@ const char* usageText()
            "  --volume DB       our music DB decibels louder or quieter, -30 to 12\n"
            "                    (0, the default, is the music as mixed)\n"
            "  --fps N           at most N frames a second; 0, the default, draws at every\n"
-           "                    refresh of the display (30 as a screen saver)\n"
-           "  --seed N          start the swarm and the music from seed N, 0 to 4294967295\n"
+           "                    refresh of the display (30 as a screen saver); with\n"
+           "                    --render the video's frame rate, 1 to 240, 60 by default\n"
+           "  --seed N          start the swarm and the music from seed N, 0 to 4294967295,\n"
+           "                    so a run can be made again, as a video too\n"
            "  --root            screen saver: draw into the window in XSCREENSAVER_WINDOW,\n"
            "                    or into the root window\n"
            "  --window-id ID    screen saver: draw into the X window ID (decimal or 0x hex)\n"
            "  --sound           screen saver: play the music (it is silent otherwise)\n"
+           "  --render FILE     make a video of FILE offline and exit, with no window and no\n"
+           "                    sound device: .mp4 (H.264 + AAC), .webm (VP9 + Opus) or\n"
+           "                    .mkv (H.264 + FLAC); an existing file is never replaced\n"
+           "  --seconds S       the video's length, 60 by default\n"
+           "  --size WxH        its frame size, 1920x1080 by default (even sides)\n"
+           "  --audio SONG      follow SONG (WAV, FLAC, Ogg, MP3...) instead of our music;\n"
+           "                    the video carries the song and lasts as long (at most S)\n"
            "  --help            show this help and exit\n"
            "  --version         show the version and exit\n"
            "Installed, bash completes these options (through bash-completion).\n"
@@ -247,6 +343,10 @@ const char* usageText()
            "What the keys change is kept in $XDG_CONFIG_HOME/prismoth/settings.conf\n"
            "(~/.config/prismoth/settings.conf); options are for their run only.\n"
            "\n"
-           "Exit status: 0 normally, 1 when the screen saver's window cannot be used,\n"
-           "2 for a wrong command line, 255 when no display can be opened.\n";
+           "While a video is made, one line on stderr shows its progress; SIGINT or SIGTERM\n"
+           "ends it early as a complete file. Example:\n"
+           "  prismoth --render kaleidoscope.mp4 --seconds 30 --size 1280x720 --fps 30 --seed 7\n"
+           "\n"
+           "Exit status: 0 normally, 1 when the screen saver's window cannot be used or a\n"
+           "video cannot be made, 2 for a wrong command line, 255 when no display can be opened.\n";
 }

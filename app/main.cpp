@@ -8,10 +8,40 @@
 #include "app/CommandLine.h"
 #include "app/GLWindow.h"
 #include "app/MediaBridge.h"
+#include "app/QuitSignals.h"
 #include "app/ScreenSaver.h"
 #include "app/SettingsStore.h"
+#include "render/VideoRender.h"
 #include "sound/MusicGenerator.h"
 #include "soundserver/SoundServer.h"
+
+namespace {
+
+// A video made offline needs neither the window shell nor the sound server.
+int makeVideo(const CommandLine& line)
+{
+    RenderOptions options;
+    options.path = line.render;
+    if (line.seconds) {
+        options.seconds = *line.seconds;
+        options.secondsGiven = true;
+    }
+    if (line.width) {
+        options.width = line.width;
+        options.height = line.height;
+    }
+    if (line.fps)
+        options.fps = *line.fps;
+    if (line.passes)
+        options.passes = line.passes;
+    options.seed = line.seed;
+    options.volumeDb = line.volumeDb;
+    options.song = line.audio;
+    installQuitSignals();
+    return renderVideo(options, quitSignalled);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -30,6 +60,8 @@ int main(int argc, char** argv)
     case CommandLine::Action::run:
         break;
     }
+    if (!line.render.empty())
+        return makeVideo(line);
     if (line.screenSaver()) {
         // The daemon's settings rule here: the settings file is neither read nor written.
         if (line.passes)

@@ -239,6 +239,83 @@ TEST(CommandLine, FrameRateAndSeedOptions)
     }
 }
 
+// --render and the options that shape a video: their values, and the options that belong
+// to the live picture alone or to a video alone.
+TEST(CommandLine, RenderOptions)
+{
+    using A = CommandLine::Action;
+    struct Case {
+        std::vector<const char*> args;
+        A action;
+        std::string render, audio;
+        std::optional<double> seconds;
+        int width, height;
+        std::optional<int> fps;
+        std::string error;
+    } cases[] = {
+        {{"--render", "a.mp4"}, A::run, "a.mp4", "", std::nullopt, 0, 0, std::nullopt, ""},
+        {{"--render", "a.webm", "--seconds", "2.5", "--size", "1280x720", "--fps", "30"}, A::run, "a.webm", "",
+         2.5, 1280, 720, 30, ""},
+        {{"--render", "v.mkv", "--audio", "song.flac", "--seed", "7"}, A::run, "v.mkv", "song.flac", std::nullopt,
+         0, 0, std::nullopt, ""},
+        {{"--render", "a.mp4", "--size", "16x8192"}, A::run, "a.mp4", "", std::nullopt, 16, 8192, std::nullopt, ""},
+        {{"--render", "a.mp4", "--fps", "240"}, A::run, "a.mp4", "", std::nullopt, 0, 0, 240, ""},
+        {{"--render"}, A::error, "", "", std::nullopt, 0, 0, std::nullopt, "option '--render' needs a video file"},
+        {{"--render", ""}, A::error, "", "", std::nullopt, 0, 0, std::nullopt,
+         "option '--render' needs a video file"},
+        {{"--render", "a.mp4", "--audio"}, A::error, "a.mp4", "", std::nullopt, 0, 0, std::nullopt,
+         "option '--audio' needs a song file"},
+        {{"--render", "a.mp4", "--size", "1280*720"}, A::error, "a.mp4", "", std::nullopt, 0, 0, std::nullopt,
+         "'1280*720' is not a frame size WIDTHxHEIGHT, each 16 to 8192"},
+        {{"--render", "a.mp4", "--size", "8x8"}, A::error, "a.mp4", "", std::nullopt, 0, 0, std::nullopt,
+         "'8x8' is not a frame size WIDTHxHEIGHT, each 16 to 8192"},
+        {{"--render", "a.mp4", "--size", "640x"}, A::error, "a.mp4", "", std::nullopt, 0, 0, std::nullopt,
+         "'640x' is not a frame size WIDTHxHEIGHT, each 16 to 8192"},
+        {{"--render", "a.mp4", "--size", "8193x100"}, A::error, "a.mp4", "", std::nullopt, 0, 0, std::nullopt,
+         "'8193x100' is not a frame size WIDTHxHEIGHT, each 16 to 8192"},
+        {{"--render", "a.mp4", "--size", "640x360x2"}, A::error, "a.mp4", "", std::nullopt, 0, 0, std::nullopt,
+         "'640x360x2' is not a frame size WIDTHxHEIGHT, each 16 to 8192"},
+        {{"--render", "a.mp4", "--seconds", "0"}, A::error, "a.mp4", "", std::nullopt, 0, 0, std::nullopt,
+         "'0' is not a length above 0 and at most 86400 seconds"},
+        {{"--render", "a.mp4", "--seconds", "-3"}, A::error, "a.mp4", "", std::nullopt, 0, 0, std::nullopt,
+         "'-3' is not a length above 0 and at most 86400 seconds"},
+        {{"--render", "a.mp4", "--seconds", "86401"}, A::error, "a.mp4", "", std::nullopt, 0, 0, std::nullopt,
+         "'86401' is not a length above 0 and at most 86400 seconds"},
+        {{"--render", "a.mp4", "--fps", "0"}, A::error, "a.mp4", "", std::nullopt, 0, 0, 0,
+         "a video's frame rate is from 1 to 240 frames a second"},
+        {{"--render", "a.mp4", "--fps", "241"}, A::error, "a.mp4", "", std::nullopt, 0, 0, 241,
+         "a video's frame rate is from 1 to 240 frames a second"},
+        {{"--seconds", "3"}, A::error, "", "", 3.0, 0, 0, std::nullopt,
+         "'--seconds' is for making a video, with '--render FILE'"},
+        {{"--size", "640x360"}, A::error, "", "", std::nullopt, 640, 360, std::nullopt,
+         "'--size' is for making a video, with '--render FILE'"},
+        {{"--audio", "s.wav"}, A::error, "", "s.wav", std::nullopt, 0, 0, std::nullopt,
+         "'--audio' is for making a video, with '--render FILE'"},
+        {{"--render", "a.mp4", "--windowed"}, A::error, "a.mp4", "", std::nullopt, 0, 0, std::nullopt,
+         "'--windowed' is for the live picture; it cannot be used with '--render'"},
+        {{"--root", "--render", "a.mp4"}, A::error, "a.mp4", "", std::nullopt, 0, 0, std::nullopt,
+         "'--root' is for the live picture; it cannot be used with '--render'"},
+        {{"--render", "a.mp4", "--listen"}, A::error, "a.mp4", "", std::nullopt, 0, 0, std::nullopt,
+         "'--listen' is for the live picture; it cannot be used with '--render'"},
+        {{"--render", "a.mp4", "--audio", "s.wav", "--volume", "-6"}, A::error, "a.mp4", "s.wav", std::nullopt, 0,
+         0, std::nullopt, "'--volume' is our music's; it cannot be used with '--audio'"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse(c.args);
+        std::string label;
+        for (const char* a : c.args)
+            label += std::string(a) + " ";
+        EXPECT_EQ(line.action, c.action) << label;
+        EXPECT_EQ(line.render, c.render) << label;
+        EXPECT_EQ(line.audio, c.audio) << label;
+        EXPECT_EQ(line.seconds, c.seconds) << label;
+        EXPECT_EQ(line.width, c.width) << label;
+        EXPECT_EQ(line.height, c.height) << label;
+        EXPECT_EQ(line.fps, c.fps) << label;
+        EXPECT_EQ(line.error, c.error) << label;
+    }
+}
+
 // Which window screen-saver mode draws into: the given id wins over the daemon's; the
 // daemon's value is read as the daemon writes it; without either, the root window (0).
 TEST(CommandLine, ScreenSaverWindow)

@@ -124,13 +124,25 @@ for option in $offered; do
     case $option in
     --passes) "$u/bin/prismoth" "$option" 3 --version >/dev/null ;;
     --volume) "$u/bin/prismoth" "$option" -6 --version >/dev/null ;;
-    --window-id) "$u/bin/prismoth" "$option" 5 --version >/dev/null ;;
+    --window-id | --seconds) "$u/bin/prismoth" "$option" 5 --version >/dev/null ;;
     --fps) "$u/bin/prismoth" "$option" 30 --version >/dev/null ;;
     --seed) "$u/bin/prismoth" "$option" 7 --version >/dev/null ;;
+    --size) "$u/bin/prismoth" "$option" 640x360 --version >/dev/null ;;
+    --render) "$u/bin/prismoth" "$option" clip.mp4 --version >/dev/null ;;
+    --audio) "$u/bin/prismoth" "$option" song.flac --version >/dev/null ;;
     *) "$u/bin/prismoth" "$option" --version >/dev/null ;;
     esac || fail "program refuses the completed $option"
 done
-[ "$(complete_words prismoth --re)" = "--record" ] || fail "--re does not complete to --record"
+[ "$(complete_words prismoth --rec)" = "--record" ] || fail "--rec does not complete to --record"
+[ "$(complete_words prismoth --re | tr '\n' ' ')" = "--record --render " ] ||
+    fail "--re does not complete to --record and --render"
+# Every frame rate and size offered is one a video takes.
+for fps in $(complete_words prismoth --render clip.mp4 --fps ""); do
+    "$u/bin/prismoth" --render clip.mp4 --fps "$fps" --version >/dev/null || fail "program refuses the completed --fps $fps"
+done
+for size in $(complete_words prismoth --size ""); do
+    "$u/bin/prismoth" --render clip.mp4 --size "$size" --version >/dev/null || fail "program refuses the completed --size $size"
+done
 [ "$(complete_words prismoth --passes "" | tr '\n' ' ')" = "1 2 3 4 5 6 7 8 9 10 " ] ||
     fail "--passes does not complete to 1 to 10"
 # Every volume offered is one the program takes; -1 narrows to -18, -15 and -12.

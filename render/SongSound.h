@@ -1,0 +1,52 @@
+// A song as a video's sound: its own samples go into the file as they are, and the
+// picture follows it through the listen analysis, fed the song as mono at 22050 Hz.
+// Each reading is shown from the frame its hop ends on, with no delay: a file has no
+// sound server whose latency would need making up.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "listen/ListenAnalyser.h"
+#include "render/SongReader.h"
+#include "render/SoundSource.h"
+
+struct SwrContext;
+
+class SongSound : public SoundSource {
+public:
+    SongSound();
+    ~SongSound() override;
+    SongSound(const SongSound&) = delete;
+    SongSound& operator=(const SongSound&) = delete;
+
+    // Reads the song through once; false with the reason.
+    bool open(const std::string& path, std::string& error);
+    // The song's length.
+    double seconds() const;
+
+    int rate() const override { return reader_.rate(); }
+    int channels() const override { return reader_.channels(); }
+    bool prepare(double seconds, std::string& error) override;
+    FrameMoment momentAt(double seconds) override;
+    long takeSound(double seconds, std::vector<float>& out) override;
+
+private:
+    // Reads and analyses the next chunk; false at the end.
+    bool readChunk(std::string& error);
+    void analyse(const float* samples, long frames, std::string& error);
+    // The newest reading that ended at or before `frame` (22050 Hz); null before the first.
+    const LevelMeters* readingAt(double frame) const;
+
+    SongReader reader_;
+    SwrContext* toMono_ = nullptr;
+    std::unique_ptr<ListenAnalyser> analyser_;
+    std::deque<ListenReading> readings_;
+    std::vector<float> chunk_, mono_;
+    std::vector<float> pending_;   // the song's own samples, read and not yet taken
+    std::int64_t taken_ = 0;       // frames taken before pending_'s first
+    std::int64_t read_ = 0;        // frames read
+    bool ended_ = false;
+};

@@ -1,0 +1,134 @@
+// Measures inside a video file how far its picture is from its sound: the decoded
+// frames' mean red, green and blue and their share of lit pixels against the sound's
+// 10 ms peak envelope, correlated as av_offset does on the screen. Frame k is dated at
+// k / fps, the moment it shows. Prints picture_lead_ms (positive: the picture is ahead
+// of the sound), contrast and significance; exits 1 when the picture does not follow the
+// sound (contrast under 3 or significance under 4), 2 on a usage error.
+// The inputs come from the ffmpeg tool: frames as rgb24 of WIDTHxHEIGHT, the sound as
+// mono s16le at 22050 Hz.
+// Usage: file_av_offset FRAMES.rgb WIDTHxHEIGHT FPS SOUND.s16
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "av_correlation.h"
+
+namespace {
+
+constexpr double step = 0.010;
+constexpr std::size_t detrendPoints = 101;
+constexpr int maxLagSteps = 150;
+constexpr int soundRate = 22050;
+// A pixel counts as lit above this mean of its channels.
+constexpr int litLevel = 40;
+
+std::vector<unsigned char> slurp(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+double significance(const av::Peak& p)
+{
+    return p.chance > 0 ? std::abs(p.r) / p.chance : 0.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int width = 0, height = 0;
+    const double fps = argc == 5 ? std::atof(argv[3]) : 0.0;
+    if (argc != 5 || std::sscanf(argv[2], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0 ||
+        !(fps > 0)) {
+        std::fprintf(stderr, "usage: file_av_offset FRAMES.rgb WIDTHxHEIGHT FPS SOUND.s16\n");
+        return 2;
+    }
+    const std::vector<unsigned char> pixels = slurp(argv[1]);
+    const std::vector<unsigned char> sound = slurp(argv[4]);
+    const std::size_t frameBytes = static_cast<std::size_t>(width) * height * 3;
+    const std::size_t frames = pixels.size() / frameBytes;
+    const std::size_t samples = sound.size() / 2;
+    if (frames < 100 || samples < static_cast<std::size_t>(4 * soundRate)) {
+        std::fprintf(stderr, "file_av_offset: under 100 frames or 4 s of sound\n");
+        return 2;
+    }
+
+    constexpr int featureCount = 4;
+    const char* names[featureCount] = {"red", "green", "blue", "lit"};
+    std::vector<double> frameTimes;
+    std::array<std::vector<double>, featureCount> features;
+    for (std::size_t k = 0; k < frames; ++k) {
+        const unsigned char* f = pixels.data() + k * frameBytes;
+        double sum[3] = {0, 0, 0}, lit = 0;
+        for (std::size_t p = 0; p < frameBytes; p += 3) {
+            for (int c = 0; c < 3; ++c)
+                sum[c] += f[p + c];
+            lit += (f[p] + f[p + 1] + f[p + 2]) > 3 * litLevel;
+        }
+        const double count = static_cast<double>(width) * height;
+        for (int c = 0; c < 3; ++c)
+            features[c].push_back(sum[c] / count);
+        features[3].push_back(lit / count);
+        frameTimes.push_back(static_cast<double>(k) / fps);
+    }
+    std::vector<double> soundTimes, levels;
+    const int bin = soundRate / 100;
+    for (std::size_t start = 0; start + bin <= samples; start += bin) {
+        int peak = 0;
+        for (int i = 0; i < bin; ++i) {
+            const auto s = static_cast<std::int16_t>(sound[2 * (start + i)] | (sound[2 * (start + i) + 1] << 8));
+            peak = std::max(peak, std::abs(static_cast<int>(s)));
+        }
+        soundTimes.push_back((static_cast<double>(start) + bin / 2.0) / soundRate);
+        levels.push_back(peak / 32768.0);
+    }
+    const double start = std::max(frameTimes.front(), soundTimes.front());
+    const double stop = std::min(frameTimes.back(), soundTimes.back());
+    const auto n = static_cast<std::size_t>((stop - start) / step);
+    std::vector<double> heard = av::onGrid(soundTimes, levels, start, step, n);
+    av::removeMovingAverage(heard, detrendPoints);
+
+    // As av_offset: the lag where the features stand out above chance together.
+    std::vector<std::vector<double>> curves;
+    std::vector<double> chances, joint(2 * maxLagSteps + 1, 0.0);
+    for (int k = 0; k < featureCount; ++k) {
+        std::vector<double> seen = av::onGrid(frameTimes, features[k], start, step, n);
+        av::removeMovingAverage(seen, detrendPoints);
+        curves.push_back(av::correlationCurve(seen, heard, maxLagSteps));
+        chances.push_back(av::chanceSpread(seen, heard));
+        if (chances.back() > 0)
+            for (std::size_t i = 0; i < joint.size(); ++i)
+                joint[i] += curves.back()[i] * curves.back()[i] / (chances.back() * chances.back());
+    }
+    const double jointIndex = av::peakIndex(joint);
+    const auto at = static_cast<std::size_t>(std::max_element(joint.begin(), joint.end()) - joint.begin());
+    av::Peak best;
+    int bestFeature = 0;
+    for (int k = 0; k < featureCount; ++k) {
+        av::Peak p;
+        p.r = curves[k][at];
+        p.chance = chances[k];
+        p.lag = jointIndex - maxLagSteps;
+        p.contrast = av::contrastAt(curves[k], at);
+        if (k == 0 || significance(p) > significance(best)) {
+            best = p;
+            bestFeature = k;
+        }
+    }
+    std::printf("frames %zu sound_seconds %.2f\n", frames, static_cast<double>(samples) / soundRate);
+    std::printf("feature %s\n", names[bestFeature]);
+    std::printf("picture_lead_ms %+.1f\n", best.lag * step * 1000);
+    std::printf("contrast %.1f\n", best.contrast);
+    std::printf("significance %.1f\n", significance(best));
+    if (best.contrast < 3 || significance(best) < 4) {
+        std::printf("the picture does not follow the sound\n");
+        return 1;
+    }
+    return 0;
+}

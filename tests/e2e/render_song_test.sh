@@ -1,0 +1,38 @@
+# A video for a song of our own making: it lasts as long as the song, picture and sound,
+# whatever the song's format, channels and rate; and its picture follows the song's
+# drums within one frame, measured inside the file.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/render_lib.sh"
+
+# Hard hits at irregular times give the correlation one clear peak.
+"$PRISMOTH_MAKE_TRACK" --seconds 16 --seed 5 --rate 44100 --drums-only "$WORK/drums.wav" >/dev/null
+fps=60
+"$PRISMOTH" --render "$WORK/drums.mp4" --audio "$WORK/drums.wav" --size 256x144 --fps "$fps" \
+    2>"$WORK/stderr.log" || fail "drums: $(cat "$WORK/stderr.log")"
+frame=$(awk -v f="$fps" 'BEGIN { print 1 / f }')
+expect_near "$(stream_seconds "$WORK/drums.mp4" v)" 16 "$frame" "drums video"
+expect_near "$(stream_seconds "$WORK/drums.mp4" a)" 16 "$frame" "drums sound"
+ffmpeg -v error -i "$WORK/drums.mp4" -an -vf scale=64:36 -f rawvideo -pix_fmt rgb24 - >"$WORK/frames.rgb"
+ffmpeg -v error -i "$WORK/drums.mp4" -vn -ac 1 -ar 22050 -f s16le - >"$WORK/sound.s16"
+"$PRISMOTH_FILE_AV_OFFSET" "$WORK/frames.rgb" 64x36 "$fps" "$WORK/sound.s16" >"$WORK/offset.log" ||
+    fail "the picture does not follow the song: $(tr '\n' ' ' <"$WORK/offset.log")"
+lead=$(awk '/^picture_lead_ms/ { print $2 }' "$WORK/offset.log")
+expect_near "$lead" 0 "$(awk -v f="$fps" 'BEGIN { print 1000 / f }')" "picture against sound, ms"
+
+# The song in other shapes: six channels of FLAC at 48 kHz, stereo Ogg Vorbis and MP3,
+# mono WAV at 22050 Hz.
+"$PRISMOTH_MAKE_TRACK" --seconds 5 --seed 2 --rate 44100 "$WORK/song.wav" >/dev/null
+"$PRISMOTH_MAKE_TRACK" --seconds 5 --seed 2 --rate 22050 "$WORK/low.wav" >/dev/null
+ffmpeg -v error -i "$WORK/song.wav" -ac 6 -ar 48000 -c:a flac "$WORK/six.flac"
+ffmpeg -v error -i "$WORK/song.wav" -ac 2 -c:a libvorbis "$WORK/stereo.ogg"
+ffmpeg -v error -i "$WORK/song.wav" -ac 2 -c:a libmp3lame "$WORK/stereo.mp3"
+fps=30
+for song in six.flac stereo.ogg stereo.mp3 low.wav; do
+    out="$WORK/$song.mkv"
+    "$PRISMOTH" --render "$out" --audio "$WORK/$song" --size 160x96 --fps "$fps" 2>"$WORK/stderr.log" ||
+        fail "$song: $(cat "$WORK/stderr.log")"
+    grep -q "^prismoth: wrote $out: 5.00 s" "$WORK/stderr.log" || fail "$song: $(tail -1 "$WORK/stderr.log")"
+    expect_near "$(stream_seconds "$out" v)" 5 "0.0334" "$song video"
+    expect_near "$(stream_seconds "$out" a)" 5 "0.0334" "$song sound"
+done
+echo "render song: ok"
