@@ -8,7 +8,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:?build dir}")
-other=$(realpath "${2:?the other build's prismoth}")
+other=$(realpath "${2:?the other build: its prismoth}")
 seconds=${3:-20}
 rounds=${4:-3}
 source "$here/../../tests/e2e/lib.sh" "$build/prismoth"
