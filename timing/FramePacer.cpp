@@ -13,6 +13,11 @@ constexpr double fitShare = 0.92;
 // for so many frames in a row.
 constexpr double relaxShare = 0.72;
 constexpr int relaxFrames = 90;
+// A faster pace that fails again this soon after it was taken was no real relief: the
+// next try waits twice as long, so a machine on the edge does not switch back and forth
+// every few seconds. A faster pace that holds this long halves the wait again.
+constexpr int relapseFrames = 600;
+constexpr int mostRelaxFrames = relaxFrames * 16;
 constexpr int mostDivisor = 12;
 constexpr std::int64_t pauseNs = 250000000;
 
@@ -29,7 +34,7 @@ std::int64_t percentile(const std::array<std::int64_t, N>& ring, int count, doub
 }  // namespace
 
 FramePacer::FramePacer(double refreshHz, int capFps, bool swapsWait)
-    : capFps_(std::max(0, capFps)), swapsWait_(swapsWait)
+    : capFps_(std::max(0, capFps)), swapsWait_(swapsWait), relaxAfter_(relaxFrames)
 {
     const double hz = refreshHz > 0.0 && std::isfinite(refreshHz) ? refreshHz : defaultRefreshHz;
     refreshNs_ = static_cast<std::int64_t>(std::llround(nsPerSecond / hz));
@@ -107,15 +112,23 @@ void FramePacer::judge(std::int64_t workNs)
         return;
     const double busy = static_cast<double>(percentile(work_, workCount_, 0.85));
     const double unit = static_cast<double>(unitNs_);
+    if (sinceRelaxed_ >= 0 && ++sinceRelaxed_ >= relapseFrames) {
+        relaxAfter_ = std::max(relaxFrames, relaxAfter_ / 2);
+        sinceRelaxed_ = -1;
+    }
     if (busy > divisor_ * unit * fitShare) {
         const int need = static_cast<int>(std::ceil(busy / (unit * fitShare)));
         divisor_ = std::clamp(need, floorDivisor, mostDivisor);
+        if (sinceRelaxed_ >= 0)
+            relaxAfter_ = std::min(mostRelaxFrames, relaxAfter_ * 2);
+        sinceRelaxed_ = -1;
         calmFrames_ = 0;
         workCount_ = 0;
     } else if (divisor_ > floorDivisor && busy < (divisor_ - 1) * unit * relaxShare) {
-        if (++calmFrames_ >= relaxFrames) {
+        if (++calmFrames_ >= relaxAfter_) {
             --divisor_;
             calmFrames_ = 0;
+            sinceRelaxed_ = 0;
         }
     } else {
         calmFrames_ = 0;

@@ -59,6 +59,8 @@ private:
     std::array<std::int64_t, 24> work_{};
     int workCount_ = 0;
     int calmFrames_ = 0;
+    int relaxAfter_;          // calm frames before a faster pace is tried
+    int sinceRelaxed_ = -1;   // frames since the pace was last made faster, -1: long ago
     // The latest swap intervals, to tell whether swaps wait.
     std::array<std::int64_t, 31> swaps_{};
     int swapCount_ = 0;

@@ -122,6 +122,34 @@ TEST(FramePacer, SlowFramesTakeAnEvenWholeFractionOfTheRefreshAndComeBackWhenChe
     }
 }
 
+TEST(FramePacer, AMachineOnTheEdgeTriesTheFasterPaceLessAndLessOften)
+{
+    // Frames that miss a refresh at 60 a second but fit with room to spare at 30 (a
+    // renderer that competes with itself): the pace must not flap every few seconds.
+    for (bool waits : {false, true}) {
+        SCOPED_TRACE(waits ? "swaps wait" : "timer");
+        Display d;
+        d.swapsWait = waits;
+        FramePacer pacer(60.0, 0, waits);
+        const Swaps r = run(pacer, d, 3000, [&](int) { return pacer.divisor() == 1 ? 18 * ms : 10 * ms; });
+        int tries = 0;
+        for (std::size_t f = 1; f < r.divisors.size(); ++f)
+            tries += r.divisors[f] < r.divisors[f - 1];
+        EXPECT_GE(tries, 2) << "the faster pace is still tried";
+        EXPECT_LE(tries, 6) << "over 100 s at 30 frames a second";
+        Swaps late;
+        late.swaps.assign(r.swaps.end() - 1000, r.swaps.end());
+        EXPECT_LE(p95(intervalsMs(late, 0)), 1.25 * median(intervalsMs(late, 0)));
+
+        // Once frames are cheap for good, the fast pace comes back and stays.
+        const Swaps after = run(pacer, d, 2000, [](int) { return 4 * ms; });
+        EXPECT_EQ(after.divisors.back(), 1);
+        Swaps tail;
+        tail.swaps.assign(after.swaps.end() - 300, after.swaps.end());
+        EXPECT_NEAR(median(intervalsMs(tail, 0)), 1000.0 / 60, 0.6);
+    }
+}
+
 TEST(FramePacer, SwapsThatDoNotWaitAreFoundOutWhateverTheDriverSaid)
 {
     // Vsync was granted, but the swaps return at once: the timer must take over.
