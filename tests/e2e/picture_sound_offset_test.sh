@@ -7,12 +7,23 @@
 # on a display of its own: the default one, and ten drawing passes at 1280x720, where
 # every frame costs most. Each measures at least the frames a full-paced picture shows in
 # 22 s: a machine too slow for the pace is measured for longer (up to 66 s), as fewer,
-# longer frames pin the lag less well.
+# longer frames pin the lag less well. A lag out of bounds is measured once more and the
+# two are judged by their mean: on a busy machine one 22 s take strays by up to 8 ms
+# (+18 against a usual +2 to +12), and a real fault lies out of bounds in both.
 source "$(dirname "$0")/lib.sh"
 : "${PRISMOTH_AV_OFFSET:?the av_offset tool}"
 start_pulse
 
 failed=
+# take LABEL: one measurement, printed and kept in $WORK/offset-LABEL.txt; av_offset's status.
+take() {
+    local status=0
+    av_offset --seconds 22 --frames 450 --search-ms 250 >"$WORK/offset-$1.txt" 2>&1 || status=$?
+    echo "--- $1:"
+    cat "$WORK/offset-$1.txt"
+    return "$status"
+}
+
 # measure LABEL MAX-LEAD-MS PROGRAM-ARGUMENTS...: one setting on a fresh display, the program quit
 # and the display stopped afterwards.
 measure() {
@@ -23,10 +34,15 @@ measure() {
     wait_playing || fail "$label: the program plays no sound"
     # The first seconds are the music's start-up, and a fresh null sink's hiccup.
     sleep 4
-    av_offset --seconds 22 --frames 450 --search-ms 250 >"$WORK/offset-$label.txt" 2>&1 || status=$?
-    echo "--- $label:"
-    cat "$WORK/offset-$label.txt"
+    take "$label" || status=$?
     lead=$(awk '/^picture_lead_ms/ {print $2 + 0}' "$WORK/offset-$label.txt")
+    if [ -n "$lead" ] && [ "$status" -eq 0 ] && [ "${lead#-}" -gt "$max_lead_ms" ]; then
+        local first=$lead
+        take "$label" || status=$?
+        lead=$(awk -v a="$first" '/^picture_lead_ms/ { m = (a + $2) / 2; printf "%+d\n", m < 0 ? m - 0.5 : m + 0.5 }' \
+            "$WORK/offset-$label.txt")
+        echo "mean of the two takes: $lead ms"
+    fi
     contrast=$(awk '/^contrast/ {print $2}' "$WORK/offset-$label.txt")
     significance=$(awk '/^significance/ {print $2}' "$WORK/offset-$label.txt")
     if [ -z "$lead" ] || [ "$status" -gt 1 ]; then
