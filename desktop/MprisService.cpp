@@ -179,8 +179,10 @@ void freeStrings(char** strings)
     std::free(strings);
 }
 
-// The title and artists of a Metadata value, the message at its dictionary.
-int readMetadata(sd_bus_message* m, PlayerReport& report)
+// Walks an a{sv} dictionary, the message at it: `entry` reads or skips each value (the
+// message at its variant) and returns sd-bus's status.
+template <typename Entry>
+int readDictionary(sd_bus_message* m, Entry entry)
 {
     int r = sd_bus_message_enter_container(m, 'a', "{sv}");
     if (r < 0)
@@ -189,14 +191,26 @@ int readMetadata(sd_bus_message* m, PlayerReport& report)
         const char* key = nullptr;
         if ((r = sd_bus_message_read(m, "s", &key)) < 0)
             return r;
+        if ((r = entry(key)) < 0 || (r = sd_bus_message_exit_container(m)) < 0)
+            return r;
+    }
+    return r < 0 ? r : sd_bus_message_exit_container(m);
+}
+
+// The title and artists of a Metadata value, the message at its dictionary.
+int readMetadata(sd_bus_message* m, PlayerReport& report)
+{
+    return readDictionary(m, [&](const char* key) {
         if (std::strcmp(key, "xesam:title") == 0 && variantHolds(m, "s")) {
             const char* title = nullptr;
-            r = sd_bus_message_read(m, "v", "s", &title);
+            const int r = sd_bus_message_read(m, "v", "s", &title);
             if (r >= 0)
                 report.title = title;
-        } else if (std::strcmp(key, "xesam:artist") == 0 && variantHolds(m, "as")) {
+            return r;
+        }
+        if (std::strcmp(key, "xesam:artist") == 0 && variantHolds(m, "as")) {
             char** artists = nullptr;
-            r = sd_bus_message_enter_container(m, 'v', "as");
+            int r = sd_bus_message_enter_container(m, 'v', "as");
             if (r >= 0)
                 r = sd_bus_message_read_strv(m, &artists);
             if (r >= 0) {
@@ -205,51 +219,41 @@ int readMetadata(sd_bus_message* m, PlayerReport& report)
                 r = sd_bus_message_exit_container(m);
             }
             freeStrings(artists);
-        } else if (std::strcmp(key, "xesam:artist") == 0 && variantHolds(m, "s")) {
+            return r;
+        }
+        if (std::strcmp(key, "xesam:artist") == 0 && variantHolds(m, "s")) {
             // Not as the interface has it, but some players send one artist so.
             const char* artist = nullptr;
-            r = sd_bus_message_read(m, "v", "s", &artist);
+            const int r = sd_bus_message_read(m, "v", "s", &artist);
             if (r >= 0)
                 report.artists.emplace_back(artist);
-        } else {
-            r = sd_bus_message_skip(m, "v");
-        }
-        if (r < 0 || (r = sd_bus_message_exit_container(m)) < 0)
             return r;
-    }
-    if (r < 0)
-        return r;
-    return sd_bus_message_exit_container(m);
+        }
+        return sd_bus_message_skip(m, "v");
+    });
 }
 
 // PlaybackStatus and Metadata from a GetAll reply.
 int readPlayer(sd_bus_message* m, PlayerReport& report)
 {
-    int r = sd_bus_message_enter_container(m, 'a', "{sv}");
-    if (r < 0)
-        return r;
-    while ((r = sd_bus_message_enter_container(m, 'e', "sv")) > 0) {
-        const char* key = nullptr;
-        if ((r = sd_bus_message_read(m, "s", &key)) < 0)
-            return r;
+    return readDictionary(m, [&](const char* key) {
         if (std::strcmp(key, "PlaybackStatus") == 0 && variantHolds(m, "s")) {
             const char* status = nullptr;
-            r = sd_bus_message_read(m, "v", "s", &status);
+            const int r = sd_bus_message_read(m, "v", "s", &status);
             if (r >= 0)
                 report.status = status;
-        } else if (std::strcmp(key, "Metadata") == 0 && variantHolds(m, "a{sv}")) {
-            r = sd_bus_message_enter_container(m, 'v', "a{sv}");
+            return r;
+        }
+        if (std::strcmp(key, "Metadata") == 0 && variantHolds(m, "a{sv}")) {
+            int r = sd_bus_message_enter_container(m, 'v', "a{sv}");
             if (r >= 0)
                 r = readMetadata(m, report);
             if (r >= 0)
                 r = sd_bus_message_exit_container(m);
-        } else {
-            r = sd_bus_message_skip(m, "v");
-        }
-        if (r < 0 || (r = sd_bus_message_exit_container(m)) < 0)
             return r;
-    }
-    return r < 0 ? r : sd_bus_message_exit_container(m);
+        }
+        return sd_bus_message_skip(m, "v");
+    });
 }
 
 }  // namespace
