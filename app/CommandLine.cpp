@@ -15,43 +15,6 @@ bool isEither(const char* arg, const char* name)
     return is(arg, name) || (arg[0] == '-' && is(arg + 1, name + 2));
 }
 
-bool parsePasses(const char* text, int& passes)
-{
-    if (!text || !*text || std::strlen(text) > 2)
-        return false;
-    int value = 0;
-    for (const char* p = text; *p; ++p) {
-        if (*p < '0' || *p > '9')
-            return false;
-        value = value * 10 + (*p - '0');
-    }
-    if (value < 1 || value > 10)
-        return false;
-    passes = value;
-    return true;
-}
-
-// A plain decimal number of dB ("-12", "+4.5", "0") within the volume's range.
-bool parseVolume(const char* text, double& db)
-{
-    if (!text)
-        return false;
-    const char* p = text + (*text == '+' || *text == '-');
-    int digits = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        ++digits;
-    if (*p == '.')
-        for (++p; *p >= '0' && *p <= '9'; ++p)
-            ++digits;
-    if (*p || digits == 0)
-        return false;
-    const double value = std::strtod(text, nullptr);
-    if (value < MusicGenerator::minVolumeDb || value > MusicGenerator::maxVolumeDb)
-        return false;
-    db = value;
-    return true;
-}
-
 // A plain decimal whole number from 0 to most.
 bool parseCount(const char* text, unsigned long most, unsigned long& value)
 {
@@ -69,12 +32,22 @@ bool parseCount(const char* text, unsigned long most, unsigned long& value)
     return true;
 }
 
-// Seconds as a plain decimal number ("12", "2.5"), above 0 and at most a day.
-bool parseSeconds(const char* text, double& seconds)
+bool parsePasses(const char* text, int& passes)
+{
+    unsigned long value = 0;
+    if (!text || std::strlen(text) > 2 || !parseCount(text, 10, value) || value < 1)
+        return false;
+    passes = static_cast<int>(value);
+    return true;
+}
+
+// A plain decimal number ("12", "2.5", with a sign where withSign allows: "-12", "+4.5"),
+// read into value; no exponent, no hex, no spaces.
+bool parseDecimal(const char* text, bool withSign, double& value)
 {
     if (!text)
         return false;
-    const char* p = text;
+    const char* p = text + (withSign && (*text == '+' || *text == '-'));
     int digits = 0;
     for (; *p >= '0' && *p <= '9'; ++p)
         ++digits;
@@ -83,8 +56,26 @@ bool parseSeconds(const char* text, double& seconds)
             ++digits;
     if (*p || digits == 0)
         return false;
-    const double value = std::strtod(text, nullptr);
-    if (!(value > 0.0) || value > 86400.0)
+    value = std::strtod(text, nullptr);
+    return true;
+}
+
+// dB within the volume's range ("-12", "+4.5", "0").
+bool parseVolume(const char* text, double& db)
+{
+    double value = 0.0;
+    if (!parseDecimal(text, true, value) || value < MusicGenerator::minVolumeDb ||
+        value > MusicGenerator::maxVolumeDb)
+        return false;
+    db = value;
+    return true;
+}
+
+// Seconds ("12", "2.5"), above 0 and at most a day.
+bool parseSeconds(const char* text, double& seconds)
+{
+    double value = 0.0;
+    if (!parseDecimal(text, false, value) || !(value > 0.0) || value > 86400.0)
         return false;
     seconds = value;
     return true;
