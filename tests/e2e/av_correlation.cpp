@@ -113,6 +113,27 @@ double contrastAt(const std::vector<double>& r, std::size_t index)
     return median > 0 ? std::abs(r[index]) / median : 0.0;
 }
 
+double significance(const Peak& p)
+{
+    return p.chance > 0 ? std::abs(p.r) / p.chance : 0.0;
+}
+
+FeaturePeak mostSignificantAt(const std::vector<std::vector<double>>& curves,
+                              const std::vector<double>& chances, std::size_t at, double lag)
+{
+    FeaturePeak best;
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+        Peak p;
+        p.r = curves[k][at];
+        p.chance = chances[k];
+        p.lag = lag;
+        p.contrast = contrastAt(curves[k], at);
+        if (k == 0 || significance(p) > significance(best.peak))
+            best = {p, static_cast<int>(k)};
+    }
+    return best;
+}
+
 Peak crossCorrelate(const std::vector<double>& a, const std::vector<double>& b, int maxLag)
 {
     const std::vector<double> r = correlationCurve(a, b, maxLag);

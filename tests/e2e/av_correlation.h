@@ -40,4 +40,16 @@ double peakIndex(const std::vector<double>& v);
 // |r| at `index` over the median |r| of the curve.
 double contrastAt(const std::vector<double>& r, std::size_t index);
 
+// |r| at the peak over its chance spread; 0 where the spread is unknown.
+double significance(const Peak& p);
+
+// Several features' curves read at one joint peak (`at`, refined to `lag` steps): the
+// feature that stands out most from chance there, and its peak.
+struct FeaturePeak {
+    Peak peak;
+    int feature = 0;
+};
+FeaturePeak mostSignificantAt(const std::vector<std::vector<double>>& curves,
+                              const std::vector<double>& chances, std::size_t at, double lag);
+
 }  // namespace av

@@ -108,11 +108,6 @@ void envelope(const MonitorCapture::Take& take, std::vector<double>& t, std::vec
     }
 }
 
-double significance(const av::Peak& p)
-{
-    return p.chance > 0 ? std::abs(p.r) / p.chance : 0.0;
-}
-
 // The refined index of the largest of v[from..to].
 double peakWithin(const std::vector<double>& v, std::size_t from, std::size_t to)
 {
@@ -241,25 +236,15 @@ int main(int argc, char** argv)
     }
     const double jointIndex = peakWithin(joint, from, to);
     const auto at = static_cast<std::size_t>(std::max_element(joint.begin() + from, joint.begin() + to + 1) - joint.begin());
-    av::Peak best;
-    int bestFeature = 0;
-    for (int k = 0; k < ScreenPatch::featureCount; ++k) {
-        av::Peak p;
-        p.r = curves[k][at];
-        p.chance = chances[k];
-        p.lag = jointIndex - maxLagSteps;
-        p.contrast = av::contrastAt(curves[k], at);
-        if (k == 0 || significance(p) > significance(best)) {
-            best = p;
-            bestFeature = k;
-        }
-    }
+    const av::FeaturePeak chosen = av::mostSignificantAt(curves, chances, at, jointIndex - maxLagSteps);
+    const av::Peak& best = chosen.peak;
+    const int bestFeature = chosen.feature;
     std::printf("feature %s\n", ScreenPatch::name(bestFeature));
     std::printf("picture_lead_ms %+.0f\n", best.lag * step * 1000);
     std::printf("peak %.3f\n", std::abs(best.r));
     std::printf("contrast %.1f\n", best.contrast);
-    std::printf("significance %.1f\n", significance(best));
-    if (best.contrast < options.minContrast || significance(best) < options.minSignificance) {
+    std::printf("significance %.1f\n", av::significance(best));
+    if (best.contrast < options.minContrast || av::significance(best) < options.minSignificance) {
         std::printf("the picture does not follow the sound (contrast under %.1f or significance "
                     "under %.1f)\n", options.minContrast, options.minSignificance);
         return 1;

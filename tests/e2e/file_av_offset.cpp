@@ -33,11 +33,6 @@ std::vector<unsigned char> slurp(const char* path)
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
-double significance(const av::Peak& p)
-{
-    return p.chance > 0 ? std::abs(p.r) / p.chance : 0.0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -108,25 +103,15 @@ int main(int argc, char** argv)
     }
     const double jointIndex = av::peakIndex(joint);
     const auto at = static_cast<std::size_t>(std::max_element(joint.begin(), joint.end()) - joint.begin());
-    av::Peak best;
-    int bestFeature = 0;
-    for (int k = 0; k < featureCount; ++k) {
-        av::Peak p;
-        p.r = curves[k][at];
-        p.chance = chances[k];
-        p.lag = jointIndex - maxLagSteps;
-        p.contrast = av::contrastAt(curves[k], at);
-        if (k == 0 || significance(p) > significance(best)) {
-            best = p;
-            bestFeature = k;
-        }
-    }
+    const av::FeaturePeak chosen = av::mostSignificantAt(curves, chances, at, jointIndex - maxLagSteps);
+    const av::Peak& best = chosen.peak;
+    const int bestFeature = chosen.feature;
     std::printf("frames %zu sound_seconds %.2f\n", frames, static_cast<double>(samples) / soundRate);
     std::printf("feature %s\n", names[bestFeature]);
     std::printf("picture_lead_ms %+.1f\n", best.lag * step * 1000);
     std::printf("contrast %.1f\n", best.contrast);
-    std::printf("significance %.1f\n", significance(best));
-    if (best.contrast < 3 || significance(best) < 4) {
+    std::printf("significance %.1f\n", av::significance(best));
+    if (best.contrast < 3 || av::significance(best) < 4) {
         std::printf("the picture does not follow the sound\n");
         return 1;
     }
