@@ -122,7 +122,8 @@ TEST(SettingsStoreTest, AFileLeftAsItWasIsNotWrittenAndKeepsItsPermissions)
     ScratchDirectory scratch;
     const fs::path path = scratch.path() / "settings.conf";
     write(path, "passes = 5\nmirrors = on\n");
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    // Not the owner-only mode a new file is made with, so the replacement must copy it.
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     struct stat before {};
     ASSERT_EQ(stat(path.c_str(), &before), 0);
 
@@ -139,7 +140,7 @@ TEST(SettingsStoreTest, AFileLeftAsItWasIsNotWrittenAndKeepsItsPermissions)
     EXPECT_TRUE(store.save());
     ASSERT_EQ(stat(path.c_str(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(contents(path), "passes = 5\nmirrors = off\n");
 }
 
