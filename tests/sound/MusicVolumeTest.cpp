@@ -97,7 +97,11 @@ TEST(MusicVolume, AChangeGlides)
     const std::size_t at = 22050 + static_cast<std::size_t>(changeAfter) * 1024;
     const double target = std::pow(10.0, -6.0 / 20.0);
     const int glide = 441;
-    double previous = 1.0, largestStep = 0.0;
+    // The steepest the gain moves, as a share of the whole change a sample: a glide over
+    // `glide` samples moves a glide-th of it. Samples near the music's zero crossings
+    // say little of the gain and are skipped, so the slope is taken over the gap.
+    double previous = 1.0, steepest = 0.0;
+    std::size_t previousAt = at - 101;
     for (std::size_t i = at - 100; i < at + 2 * glide; ++i) {
         if (std::abs(plain.left[i]) < 1e-3)
             continue;
@@ -107,12 +111,11 @@ TEST(MusicVolume, AChangeGlides)
         } else if (i >= at + glide) {
             ASSERT_NEAR(gain, target, 1e-12) << i - at;
         }
-        largestStep = std::max(largestStep, std::abs(gain - previous));
+        steepest = std::max(steepest, std::abs(gain - previous) / static_cast<double>(i - previousAt) / (1.0 - target));
         previous = gain;
+        previousAt = i;
     }
-    // A jump would be the whole change at once; the glide takes a 441st of it a sample,
-    // a few of them between the samples compared near the music's zero crossings.
-    EXPECT_LT(largestStep, (1.0 - target) / 20);
+    EXPECT_LT(steepest, 1.001 / glide);
 }
 
 // The volume is clamped to its range (set before a start, it holds for that start: the
