@@ -1,12 +1,14 @@
 // The flash counter on made-up frame sequences whose flashes are known: full-screen
 // flashing at 2 and 5 a second, patches below and above a quarter of a field, changes
 // too small or too bright to count, and red flashes with and without a luminance flash;
-// and the same sequences counted by an analyser that forgets all but the last second.
+// the same sequences counted by an analyser that forgets all but the last second; and
+// changes spread over frames, within the rule's window and beyond it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,58 @@ INSTANTIATE_TEST_SUITE_P(
         // Red with much blue: a luminance flash, but R / (R + G + B) is only 0.63.
         Case{"UnsaturatedRed", 5, Rgb{255, 0, 200}, black, 0, 0, width, height, 5, 0}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// A change spread over several frames: the screen goes from black to white and back in
+// five steps, each lighting or darkening every fifth column (a fifth of every field,
+// under the quarter that makes a field's transition). Steps within the rule's window of
+// each other add up to a transition of the field; steps further apart, as a moving
+// picture's are, never do.
+struct SpreadCase {
+    std::string name;
+    int stepFrames;   // frames from one step to the next, at 60 a second
+    int transitions;  // of the busiest field over the 3 s
+};
+
+void PrintTo(const SpreadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FlashAnalyserSpreadTest : public ::testing::TestWithParam<SpreadCase> {};
+
+TEST_P(FlashAnalyserSpreadTest, CountsStepsTogetherOnlyWithinTheWindow)
+{
+    const SpreadCase& c = GetParam();
+    constexpr double spreadFps = 60.0;
+    constexpr int sets = 5, frames = 180;
+    FlashAnalyser analyser(width, height);
+    std::vector<std::uint8_t> frame(width * height * 3);
+    for (int i = 0; i < frames; ++i) {
+        // Step k, at frame 1 + k * stepFrames, turns column set k % 5 over.
+        const int steps = i >= 1 ? (i - 1) / c.stepFrames + 1 : 0;
+        for (int x = 0; x < width; ++x) {
+            const int set = x % sets;
+            const int turns = steps / sets + (set < steps % sets ? 1 : 0);
+            const std::uint8_t v = turns % 2 ? 255 : 0;
+            for (int y = 0; y < height; ++y)
+                std::fill_n(&frame[3 * (y * width + x)], 3, v);
+        }
+        analyser.add(frame.data(), i / spreadFps);
+    }
+    EXPECT_EQ(analyser.transitionsSince(-1.0), c.transitions);
+    EXPECT_EQ(analyser.report().worstRed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spreads, FlashAnalyserSpreadTest,
+    ::testing::Values(
+        // A field turns at the second step of each sweep: every 5 frames, 36 times.
+        SpreadCase{"OneFrameApart", 1, 36},
+        // 0.133 s apart, inside the 0.15 s window: every 40 frames from frame 9, 5 times.
+        SpreadCase{"JustInsideTheWindow", 8, 5},
+        // 0.167 s apart: each step alone is a fifth of a field.
+        SpreadCase{"JustBeyondTheWindow", 10, 0}),
+    [](const ::testing::TestParamInfo<SpreadCase>& info) { return info.param.name; });
 
 TEST(FlashAnalyserLuminance, FollowsLinearisedSrgb)
 {
