@@ -1,10 +1,12 @@
 // The flash guard on made-up meter series at 60 frames a second: slow music and small
-// quick wiggles pass untouched; hits and drone swings that turn a drive more often than that
-// are held to the guard's turns in any second, yet still reach the drawing. And shown a
-// screen that flashes where the meters alone see no turn, it holds the picture.
+// quick wiggles pass untouched; hits, drone swings and red swings that turn the picture
+// more often than that are held to three turns in any second, counted from the picture's
+// drives as worked out here, yet still reach the drawing. And shown a screen that
+// flashes where the meters alone see no turn, it holds the picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -39,19 +41,47 @@ LevelMeters drones(double v)
     return m;
 }
 
-// Turns a second of each drive in the worst second, counted apart from the guard: a
-// drive's run turns when it goes back from its extreme by the guard's step.
+// The judge, written out here rather than taken from the guard, so that a guard whose
+// model of the picture is wrong cannot pass by its own measure. The median sprite (glow
+// 0.5, pulse 1) as drawn over black with a white picture: the sitar brightens every
+// channel and the opacity by 20 x glow x its level, each drone takes 20 x its level
+// from its own channel, the tabla swells the side by its level. Its drives are the
+// luminance in linear light, the saturated red (R - G - B, linear) and the area; a
+// drive turns when it goes back from its extreme by 0.18, 0.05 and 0.45: steps that
+// could each make a transition of a quarter of a field.
+constexpr int limit = 3;  // turns in any one second
+constexpr std::array<double, 3> turnSteps = {0.18, 0.05, 0.45};
+
+double linearLight(double coded)
+{
+    const double c = std::clamp(coded, 0.0, 1.0);
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+std::array<double, 3> drawnDrives(const LevelMeters& m)
+{
+    const double bright = 0.5 * m[LevelMeters::sitar] * 20.0;
+    const double opacity = std::clamp(bright + 0.8, 0.0, 1.0);
+    auto channel = [&](int drone) {
+        return linearLight(opacity * std::clamp(bright + 1.0 - 20.0 * m[drone], 0.0, 1.0));
+    };
+    const double r = channel(LevelMeters::rootDrone), g = channel(LevelMeters::fifthOctaveDrones),
+                 b = channel(LevelMeters::highDrone);
+    const double side = 1.0 + m[LevelMeters::tabla];
+    return {0.2126 * r + 0.7152 * g + 0.0722 * b, std::max(0.0, r - g - b), side * side};
+}
+
 // Turns a second in the worst second, or with `total` the turns of the whole series.
 int worstTurns(const std::vector<LevelMeters>& series, bool total = false)
 {
     std::vector<double> times;
-    for (int d = 0; d < FlashGuard::driveCount; ++d) {
-        double extreme = FlashGuard::drives(series[0])[d];
+    for (std::size_t d = 0; d < turnSteps.size(); ++d) {
+        double extreme = drawnDrives(series[0])[d];
         int dir = 0;
         for (std::size_t i = 1; i < series.size(); ++i) {
-            const double x = FlashGuard::drives(series[i])[d];
+            const double x = drawnDrives(series[i])[d];
             const double back = dir > 0 ? extreme - x : dir < 0 ? x - extreme : std::fabs(x - extreme);
-            if (back >= FlashGuard::steps[d]) {
+            if (back >= turnSteps[d]) {
                 dir = x > extreme ? 1 : -1;
                 extreme = x;
                 times.push_back(i / fps);
@@ -85,13 +115,13 @@ TEST_P(FlashGuardTest, HoldsTurnsToTheLimit)
         in.push_back(c.meters(i / fps));
         out.push_back(*guard.apply(&in.back(), i / fps));
     }
-    EXPECT_LE(worstTurns(out), FlashGuard::turnsPerSecond);
+    EXPECT_LE(worstTurns(out), limit);
     if (c.untouched) {
         for (std::size_t i = 0; i < in.size(); ++i)
             for (int k = 0; k < LevelMeters::count; ++k)
                 ASSERT_EQ(out[i][k], in[i][k]) << "frame " << i << " meter " << k;
     } else {
-        EXPECT_GT(worstTurns(in), FlashGuard::turnsPerSecond);  // the case needs the guard
+        EXPECT_GT(worstTurns(in), limit);  // the case needs the guard
         // Still following: the picture turns more than once a second on the whole.
         EXPECT_GE(worstTurns(out, true), 15);
     }
@@ -111,9 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
              [](double t) { return drones(std::sin(2 * M_PI * 5 * t) > 0 ? 0.05 : 0.0); }, false},
         Case{"RedSwingsFiveASecond",
              [](double t) {
-                 LevelMeters m;  // green and blue go, red stays: a saturated red comes and goes
-                 m[LevelMeters::fifthOctaveDrones] = m[LevelMeters::highDrone] =
-                     std::sin(2 * M_PI * 5 * t) > 0 ? 0.05 : 0.0;
+                 // A saturated red and a grey as bright: only the red drive turns.
+                 LevelMeters m;
+                 if (std::sin(2 * M_PI * 5 * t) > 0)
+                     m[LevelMeters::fifthOctaveDrones] = m[LevelMeters::highDrone] = 0.05;
+                 else
+                     m[LevelMeters::rootDrone] = m[LevelMeters::fifthOctaveDrones] = m[LevelMeters::highDrone] = 0.02541;
                  return m;
              },
              false}),
