@@ -7,6 +7,16 @@ start_display
 start_pulse
 start_prismoth
 wait_playing || fail "the music did not reach the sound server"
+# The first R comes once the music has been heard for a few seconds, as the sink's monitor
+# tells: pressed before the first sound, the file would start at that sound, not at the
+# key, and its length would say nothing of what the recorder keeps.
+heard_for() {
+    "$PRISMOTH_ANALYSE_RECORDING" --min-tones 1 --from-onset "$1" "$WORK/heard.raw" 2>/dev/null |
+        grep -q "frames $(($1 * 22050)) "
+}
+start_recording heard
+ms_until "$(date +%s%N)" 60 0.5 heard_for 3 || fail "the music was not heard for 3 s within 30 s"
+stop_recording
 
 dot=e60d0d
 # Pixels of the dot's colour in the top right corner of a picture.
@@ -49,13 +59,14 @@ file=$RECORDING
 decoded=$RECORDING_FRAMES
 # Against the clock: the file runs from the frame heard at the first R to the one heard
 # at the second, so it lasts as long as the time between the presses, give or take the
-# difference in how soon the program saw each key (a few drawn frames: 0.15 s at most).
-# It can be shorter by more: drawn frames that stall beyond the lead on a busy machine
-# make the music itself fall behind (the listener hears the gap too), and the file holds
-# the music as it was heard. Half the time between the presses is the floor.
+# difference in how soon the program saw each key (a few drawn frames). Runs on a loaded
+# machine, and pinned to two busy cores, measured -0.044 to +0.033 s; 0.15 s either way
+# leaves three times that, and a recorder that loses a fifth of a second fails. Only a
+# stall longer than the output's lead, which the listener would hear as a gap, could make
+# a correct program's file that much shorter.
 drift=$(echo "$decoded / 22050 - $wall" | bc -l)
 echo "recorded $decoded frames ($(echo "$decoded / 22050" | bc -l | cut -c1-6) s) over $(echo "$wall" | cut -c1-6) s between the presses: $(echo "$drift" | cut -c1-6) s apart"
-awk -v d="$drift" -v w="$wall" 'BEGIN { exit !(d < 0.15 && d > -w / 2) }' ||
+awk -v d="$drift" 'BEGIN { exit !(d < 0.15 && d > -0.15) }' ||
     fail "the recording's length is $drift s off the time between the presses"
 # Six seconds from the middle of the music: the drones are struck again only by chance,
 # so two of the chord's four tones standing clear will do.
