@@ -673,6 +673,24 @@ wait_chord() {
     grep -q '^recording ok$' <<<"$RECORDING_RESULT"
 }
 
+# True when the recording $WORK/heard.raw holds $1 whole seconds from its onset.
+heard_for() {
+    "$PRISMOTH_ANALYSE_RECORDING" --min-tones 1 --from-onset "$1" "$WORK/heard.raw" 2>/dev/null |
+        grep -q "frames $(($1 * 22050)) "
+}
+
+# Waits up to 30 s until the default output's monitor has carried $1 seconds of sound
+# from its onset, recording it to $WORK/heard.raw meanwhile. The music is at steady state
+# then: what it queued at its start has been heard.
+wait_heard() {
+    : "${PRISMOTH_ANALYSE_RECORDING:?the analyse_recording tool}"
+    local status=0
+    start_recording heard
+    ms_until "$(date +%s%N)" 60 0.5 heard_for "$1" || status=$?
+    stop_recording
+    return $status
+}
+
 stop_sound_helpers() {
     thaw_pulse
     stop_recording

@@ -10,13 +10,7 @@ wait_playing || fail "the music did not reach the sound server"
 # The first R comes once the music has been heard for a few seconds, as the sink's monitor
 # tells: pressed before the first sound, the file would start at that sound, not at the
 # key, and its length would say nothing of what the recorder keeps.
-heard_for() {
-    "$PRISMOTH_ANALYSE_RECORDING" --min-tones 1 --from-onset "$1" "$WORK/heard.raw" 2>/dev/null |
-        grep -q "frames $(($1 * 22050)) "
-}
-start_recording heard
-ms_until "$(date +%s%N)" 60 0.5 heard_for 3 || fail "the music was not heard for 3 s within 30 s"
-stop_recording
+wait_heard 3 || fail "the music was not heard for 3 s within 30 s"
 
 dot=e60d0d
 # Pixels of the dot's colour in the top right corner of a picture.
