@@ -15,6 +15,10 @@ start_pulse
 start_prismoth --volume -12
 wait_playing || fail "the program plays no sound"
 grep -q 'music volume' "$WORK/prismoth.log" && fail "--volume said a key's line"
+# Dated from the recorder's start, a recording started in the program's first second may
+# begin a second late (1.08 s was measured); one started at steady state begins within a
+# few tens of milliseconds of it.
+wait_heard 3 || fail "the music was not heard for 3 s within 30 s"
 start_recording volume
 recording_start=$(date +%s%N)
 sleep 1
@@ -43,8 +47,13 @@ difference=$(awk '/^difference/ { print $2 }' "$WORK/steps.txt")
 delay=$(awk '/^heard/ { print $2 }' "$WORK/steps.txt")
 echo "0 dB stands $difference dB above -12 dB (mean over the changes)"
 awk -v d="$difference" 'BEGIN { exit !(d >= 10 && d <= 14) }' || fail "the volume changed the level by $difference dB, not 12"
-# A change must be heard within the lead and the recorder's slack, not a stretch late.
-awk -v d="$delay" 'BEGIN { exit !(d > -1.5 && d < 1.5) }' || fail "a change was heard $delay s after its keys"
+# A change goes into the music made ahead of the ear, so it is heard a lead later (the
+# output's 0.46 s and the server's 0.1 s). Leaving out the cells near each change gives
+# the tool's search a flat top some 0.35 s wide around that, and its best delay wanders
+# over it: runs on a loaded machine and pinned to two cores read 0.30 to 0.65 s (from a
+# recording started in the program's first second, -0.80 to -0.05). 0 to 1 s leaves 0.3 s
+# either side; a change made a second late reads 1.3 s or more.
+awk -v d="$delay" 'BEGIN { exit !(d > 0 && d < 1) }' || fail "a change was heard $delay s after its keys"
 [ "$(grep -c 'music volume' "$WORK/prismoth.log")" -eq 240 ] || fail "not one line per volume key"
 press Escape
 expect_exit_zero Escape
