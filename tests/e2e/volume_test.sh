@@ -40,20 +40,23 @@ stop_recording
 
 # The recording's first sample is dated only roughly (the recorder's start, and the data
 # lost when it is stopped), so the tool finds the changes in the sound itself.
-"$PRISMOTH_ANALYSE_RECORDING" --steps "$WORK/volume.raw" "${times[@]}" >"$WORK/steps.txt" ||
-    fail "no levels: $(cat "$WORK/steps.txt")"
+status=0
+"$PRISMOTH_ANALYSE_RECORDING" --steps "$WORK/volume.raw" "${times[@]}" >"$WORK/steps.txt" || status=$?
 cat "$WORK/steps.txt"
-difference=$(awk '/^difference/ { print $2 }' "$WORK/steps.txt")
 delay=$(awk '/^heard/ { print $2 }' "$WORK/steps.txt")
-echo "0 dB stands $difference dB above -12 dB (mean over the changes)"
-awk -v d="$difference" 'BEGIN { exit !(d >= 10 && d <= 14) }' || fail "the volume changed the level by $difference dB, not 12"
 # A change goes into the music made ahead of the ear, so it is heard a lead later (the
 # output's 0.46 s and the server's 0.1 s). Leaving out the cells near each change gives
 # the tool's search a flat top some 0.35 s wide around that, and its best delay wanders
 # over it: runs on a loaded machine and pinned to two cores read 0.30 to 0.65 s (from a
 # recording started in the program's first second, -0.80 to -0.05). 0 to 1 s leaves 0.3 s
-# either side; a change made a second late reads 1.3 s or more.
-awk -v d="$delay" 'BEGIN { exit !(d > 0 && d < 1) }' || fail "a change was heard $delay s after its keys"
+# either side; a change made a second late reads 1.3 s or more. Judged before the levels,
+# which such a change leaves without a last stretch whole in the recording.
+[ -z "$delay" ] || awk -v d="$delay" 'BEGIN { exit !(d > 0 && d < 1) }' ||
+    fail "a change was heard $delay s after its keys"
+[ "$status" = 0 ] || fail "no levels: $(tail -1 "$WORK/steps.txt")"
+difference=$(awk '/^difference/ { print $2 }' "$WORK/steps.txt")
+echo "0 dB stands $difference dB above -12 dB (mean over the changes)"
+awk -v d="$difference" 'BEGIN { exit !(d >= 10 && d <= 14) }' || fail "the volume changed the level by $difference dB, not 12"
 [ "$(grep -c 'music volume' "$WORK/prismoth.log")" -eq 240 ] || fail "not one line per volume key"
 press Escape
 expect_exit_zero Escape
