@@ -36,6 +36,9 @@ for _ in $(seq 30); do
     press_four minus
     sleep 1.5
 done
+# The last stretch runs to the recording's end: a second more keeps it whole for a change
+# heard as late as the bound below allows.
+sleep 1
 stop_recording
 
 # The recording's first sample is dated only roughly (the recorder's start, and the data
