@@ -2,8 +2,9 @@
 # watch_flashes LABEL runs flash_watch on the whole screen for FLASH_SECONDS (12 unless
 # given; the bench script asks for 30) and notes in FLASH_FAILED a run that counts more
 # than three general or three red flashes in a second; flashes_ok fails if any did,
-# once every run has been measured. FLASH_RESULTS, if set, is a file that collects
-# one line per run for a summary.
+# once every run has been measured. A run the watcher could not judge (no screen to read,
+# or too few grabs a second to see four flashes) fails at once with its reason.
+# FLASH_RESULTS, if set, is a file that collects one line per run for a summary.
 : "${PRISMOTH_FLASH_WATCH:?the flash_watch tool}"
 FLASH_SECONDS=${FLASH_SECONDS:-12}
 FLASH_FAILED=
@@ -15,7 +16,10 @@ watch_flashes() {
     cat "$WORK/flash-$label.txt"
     general=$(awk '/^worst_general/ {print $2}' "$WORK/flash-$label.txt")
     red=$(awk '/^worst_red/ {print $2}' "$WORK/flash-$label.txt")
-    [ -n "$general" ] && [ "$status" -le 1 ] || fail "$label: no measurement"
+    [ "$status" -le 1 ] ||
+        fail "$label: $(grep -m1 '^flash_watch: ' "$WORK/flash-$label.txt" | sed 's/^flash_watch: //' ||
+            echo "no measurement (status $status)")"
+    [ -n "$general" ] || fail "$label: no measurement"
     [ -z "${FLASH_RESULTS:-}" ] || echo "$label general $general red $red" >>"$FLASH_RESULTS"
     [ "$status" -eq 0 ] || FLASH_FAILED+=" $label: $general general and $red red flashes in one second;"
 }

@@ -2,7 +2,8 @@
 // (through shared memory where the server offers it: a plain copy of a whole screen costs
 // more than a frame), every fourth pixel of every fourth row, and counts general and red flashes as the flash
 // counter does. Prints the worst second of each; exits 1 when either is above three,
-// 2 when the screen cannot be read. Depends on Xlib.
+// 2 when the screen cannot be read, 3 when it grabbed too seldom to see four flashes a
+// second (saying why on one line) and counted no more than three. Depends on Xlib.
 // Usage: flash_watch [--seconds S] [--fps F]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -21,6 +22,16 @@
 #include "scene/FlashAnalyser.h"
 
 namespace {
+
+// Four flashes a second, one over the limit, show each state for 0.125 s; a gap between
+// grabs longer than that can hide a state, and a watcher whose grabs come that seldom
+// sees fewer flashes than there are. So a run must average ten grabs a second, and spend
+// no more than a quarter of its time in such gaps: a stall or two on a busy machine is
+// within that, a watcher that grabs at a steady 5 or 8 a second is not. The mean alone
+// would pass a watcher that stalls for long: it catches up afterwards in a burst.
+constexpr double leastRate = 10.0;
+constexpr double longestGap = 0.125;
+constexpr double mostBlindShare = 0.25;
 
 int shiftOf(unsigned long mask)
 {
@@ -88,6 +99,7 @@ int main(int argc, char** argv)
     const auto period = std::chrono::duration<double>(1.0 / fps);
     Clock::time_point next = start;
     int late = 0;
+    double previous = 0.0, blind = 0.0;  // the last grab's time; the time in long gaps
     for (;;) {
         const Clock::time_point now = Clock::now();
         const double t = std::chrono::duration<double>(now - start).count();
@@ -119,6 +131,9 @@ int main(int argc, char** argv)
         if (!shared)
             XDestroyImage(image);
         analyser.add(frame.data(), t);
+        if (t - previous > longestGap)
+            blind += t - previous;
+        previous = t;
         next += std::chrono::duration_cast<Clock::duration>(period);
         if (next > Clock::now())
             std::this_thread::sleep_until(next);
@@ -133,8 +148,27 @@ int main(int argc, char** argv)
     XCloseDisplay(display);
     const FlashAnalyser::Report r = analyser.report();
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("frames %d (%.1f a second, %d late)\n", r.frames, r.frames / elapsed, late);
+    if (elapsed - previous > longestGap)
+        blind += elapsed - previous;
+    const double rate = r.frames / elapsed;
+    std::printf("frames %d (%.1f a second, %d late, %.2f s in gaps over %.3f s)\n", r.frames, rate, late, blind,
+                longestGap);
     std::printf("worst_general %d at %.2f s\nworst_red %d at %.2f s\n", r.worstGeneral, r.worstGeneralAt,
                 r.worstRed, r.worstRedAt);
-    return r.worstGeneral > 3 || r.worstRed > 3 ? 1 : 0;
+    // Flashes seen are there however seldom the grabs came; fewer grabs only miss some.
+    if (r.worstGeneral > 3 || r.worstRed > 3)
+        return 1;
+    if (rate < leastRate) {
+        std::fprintf(stderr, "flash_watch: %.1f grabs a second, too few to see four flashes a second (at least %.0f)\n",
+                     rate, leastRate);
+        return 3;
+    }
+    if (blind > mostBlindShare * elapsed) {
+        std::fprintf(stderr,
+                     "flash_watch: %.1f s of %.1f s between grabs over %.3f s apart, too blind to see four flashes "
+                     "a second (at most a quarter)\n",
+                     blind, elapsed, longestGap);
+        return 3;
+    }
+    return 0;
 }
