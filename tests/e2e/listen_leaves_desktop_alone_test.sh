@@ -5,8 +5,9 @@
 # graph's quantum must stay at 1024 frames or more (a record stream's fragment becomes its
 # node latency, and the graph runs at the smallest), and over 20 s the player must count
 # no more xruns than it counted beside the program drawing muted; an excess must be gone
-# in a second 20 s. Then the picture's lag behind the track is measured as in the listen
-# check and printed with the sink's latency during that run.
+# in a second 20 s. Then the picture must follow the track, trailing it by no more than the
+# listen check allows (100 ms, 130 on PipeWire), measured as there over a minute, in one
+# of at most two takes; the lag is printed with the sink's latency.
 source "$(dirname "$0")/lib.sh"
 : "${PRISMOTH_MAKE_TRACK:?the make_track tool}"
 start_display
@@ -96,7 +97,7 @@ if [ "$SOUND_SERVER" = pulseaudio ]; then
     listening=$(least_configured_latency 5)
     echo "the player with the program listening: sink latency configured $((listening / 1000)) ms"
     [ $((listening * 2)) -ge "$alone" ] ||
-        failed="listening took the sink from $((alone / 1000)) ms to $((listening / 1000)) ms"
+        failed="listening took the sink from $((alone / 1000)) ms to $((listening / 1000)) ms; "
 else
     read -r quantum xruns <<<"$(graph_quantum_and_xruns 20)"
     echo "the player with the program listening, over 20 s: quantum $quantum frames, the player's xruns $xruns"
@@ -111,32 +112,56 @@ else
         read -r quantum again <<<"$(graph_quantum_and_xruns 20)"
         echo "again, over 20 s: quantum $quantum frames, the player's xruns $again"
         [ "$again" != none ] && [ "$again" -le "$alone_xruns" ] ||
-            failed+="the player had $xruns and then $again xruns while the program listened ($alone_xruns beside it muted)"
+            failed+="the player had $xruns and then $again xruns while the program listened ($alone_xruns beside it muted); "
         [ "$quantum" != none ] && [ "$quantum" -ge 1024 ] ||
             failed+="listening took the graph's quantum down to $quantum frames; "
     fi
 fi
 
-# The lag, as the listen check measures it, whatever the above found. The measurement reads the monitor with a short
-# fragment of its own, which sets the sink's latency during this run.
-status=0
-av_offset --seconds 20 --search-ms 500 >"$WORK/offset.txt" 2>&1 &
-measuring=$!
-sleep 10
-if [ "$SOUND_SERVER" = pulseaudio ]; then
-    read -r latency configured <<<"$(sink_latency)"
-    during="sink latency $((latency / 1000)) ms (configured $((configured / 1000)) ms)"
-else
-    read -r quantum _ <<<"$(graph_quantum_and_xruns 3)"
-    during="graph quantum $quantum frames at $(timeout -k 2 10 pactl list sinks | awk '/^\tName: prismoth_null/ {o=1} o && /Sample Specification/ {print $NF; exit}')"
-fi
-wait "$measuring" || status=$?
-step "measured"
-lead=$(awk '/^picture_lead_ms/ {print $2 + 0}' "$WORK/offset.txt")
-[ -n "$lead" ] && [ "$status" -le 1 ] || { cat "$WORK/offset.txt"; fail "no measurement of the lag"; }
-verdict="follows the track"
-[ "$status" -eq 0 ] || verdict="does not follow the track clearly"
-echo "$SOUND_SERVER: the picture trails the track by $((-lead)) ms ($verdict), $during"
+# The lag, measured and bounded as the listen check does it, whatever the above found. On a
+# loaded machine a take of 20 s was too weak one time in four (two in five on PulseAudio),
+# and one of 40 s now and then peaked by chance 220 ms out and still passed for following;
+# so a minute, as there, and a take that is weak or out of bounds is followed by a second.
+# The picture must follow the track within bounds in one of the two: a chance peak does not
+# come back in the next minute, where a picture that ignores the track or lags too far
+# does. (A mean of the two, as the picture-against-sound check takes, would let such a peak
+# drag a good take out of bounds.) The measurement reads the monitor with a short fragment
+# of its own, which sets the sink's latency during the run, printed with the lag.
+MAX_LAG_MS=100
+[ "$SOUND_SERVER" = pipewire ] && MAX_LAG_MS=130
+# take N: one measurement, printed; true when the picture follows the track within bounds.
+# Negative leads: the picture trails what is heard.
+take() {
+    local status=0 measuring lead during verdict= words
+    av_offset --seconds 60 --search-ms 500 >"$WORK/offset-$1.txt" 2>&1 &
+    measuring=$!
+    sleep 10
+    if [ "$SOUND_SERVER" = pulseaudio ]; then
+        read -r latency configured <<<"$(sink_latency)"
+        during="sink latency $((latency / 1000)) ms (configured $((configured / 1000)) ms)"
+    else
+        read -r quantum _ <<<"$(graph_quantum_and_xruns 3)"
+        during="graph quantum $quantum frames at $(timeout -k 2 10 pactl list sinks | awk '/^\tName: prismoth_null/ {o=1} o && /Sample Specification/ {print $NF; exit}')"
+    fi
+    wait "$measuring" || status=$?
+    step "measured"
+    lead=$(awk '/^picture_lead_ms/ {print $2 + 0}' "$WORK/offset-$1.txt")
+    [ -n "$lead" ] && [ "$status" -le 1 ] || { cat "$WORK/offset-$1.txt"; fail "no measurement of the lag"; }
+    words="trails the track by $((-lead)) ms"
+    [ "$lead" -le 0 ] || words="is $lead ms ahead of the track"
+    if [ "$status" -ne 0 ]; then
+        verdict="not following it"
+    elif [ "$lead" -lt $((-MAX_LAG_MS)) ] || [ "$lead" -gt "$MAX_LAG_MS" ]; then
+        verdict="out of bounds, at most $MAX_LAG_MS ms"
+    fi
+    echo "$SOUND_SERVER, take $1: the picture $words (${verdict:-following it};" \
+        "$(awk '/^(contrast|significance)/ {printf "%s%s %s", sep, $1, $2; sep = ", "}' "$WORK/offset-$1.txt")), $during"
+    [ -z "$verdict" ] && return 0
+    LAG_FAULTS+="take $1: the picture $words, $verdict; "
+    return 1
+}
+LAG_FAULTS=
+take 1 || take 2 || failed+=$LAG_FAULTS
 [ -z "$failed" ] || fail "$failed"
 press Escape
 expect_exit_zero Escape
