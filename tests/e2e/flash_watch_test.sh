@@ -15,11 +15,7 @@ failed=
 while read -r hz stop expected args; do
     "$PRISMOTH_FLASH_WINDOW" "$hz" </dev/null >"$WORK/flashing" &
     flasher=$!
-    for _ in $(seq 50); do
-        [ -s "$WORK/flashing" ] && break
-        sleep 0.1
-    done
-    [ -s "$WORK/flashing" ] || fail "no flashing window"
+    wait_file "$WORK/flashing" || fail "no flashing window"
     status=0
     # shellcheck disable=SC2086 # the arguments are words
     "$PRISMOTH_FLASH_WATCH" --seconds 4 $args </dev/null >"$WORK/watch.txt" 2>&1 &

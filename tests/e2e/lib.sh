@@ -418,6 +418,10 @@ case "$SOUND_SERVER" in
 pulseaudio | pipewire) ;;
 *) echo "PRISMOTH_SOUND_SERVER is pulseaudio or pipewire, not $SOUND_SERVER" >&2; exit 2 ;;
 esac
+# How far listening's picture may trail what is heard, in ms, for the checks that measure
+# it: PipeWire hands the capture over a quantum later.
+LISTEN_MAX_LAG_MS=100
+[ "$SOUND_SERVER" = pipewire ] && LISTEN_MAX_LAG_MS=130
 # PipeWire's own daemons and their session bus, which outlive a restart of pipewire-pulse.
 PIPEWIRE_PIDS=()
 

@@ -127,8 +127,6 @@ fi
 # does. (A mean of the two, as the picture-against-sound check takes, would let such a peak
 # drag a good take out of bounds.) The measurement reads the monitor with a short fragment
 # of its own, which sets the sink's latency during the run, printed with the lag.
-MAX_LAG_MS=100
-[ "$SOUND_SERVER" = pipewire ] && MAX_LAG_MS=130
 # take N: one measurement, printed; true when the picture follows the track within bounds.
 # Negative leads: the picture trails what is heard.
 take() {
@@ -151,8 +149,8 @@ take() {
     [ "$lead" -le 0 ] || words="is $lead ms ahead of the track"
     if [ "$status" -ne 0 ]; then
         verdict="not following it"
-    elif [ "$lead" -lt $((-MAX_LAG_MS)) ] || [ "$lead" -gt "$MAX_LAG_MS" ]; then
-        verdict="out of bounds, at most $MAX_LAG_MS ms"
+    elif [ "$lead" -lt $((-LISTEN_MAX_LAG_MS)) ] || [ "$lead" -gt "$LISTEN_MAX_LAG_MS" ]; then
+        verdict="out of bounds, at most $LISTEN_MAX_LAG_MS ms"
     fi
     echo "$SOUND_SERVER, take $1: the picture $words (${verdict:-following it};" \
         "$(awk '/^(contrast|significance)/ {printf "%s%s %s", sep, $1, $2; sep = ", "}' "$WORK/offset-$1.txt")), $during"

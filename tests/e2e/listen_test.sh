@@ -14,8 +14,6 @@
 source "$(dirname "$0")/lib.sh"
 : "${PRISMOTH_AV_OFFSET:?the av_offset tool}"
 : "${PRISMOTH_MAKE_TRACK:?the make_track tool}"
-MAX_LAG_MS=100
-[ "$SOUND_SERVER" = pipewire ] && MAX_LAG_MS=130
 start_display
 start_pulse
 "$PRISMOTH_MAKE_TRACK" --seconds 90 "$WORK/track.wav" || fail "no test track"
@@ -32,8 +30,8 @@ lead=$(awk '/^picture_lead_ms/ {print $2 + 0}' "$WORK/offset.txt")
 [ -n "$lead" ] && [ "$status" -le 1 ] || fail "no measurement"
 [ "$status" -eq 0 ] || fail "the picture does not follow the track"
 # Negative: the picture trails what is heard.
-[ "$lead" -ge $((-MAX_LAG_MS)) ] || fail "the picture trails the sound by $((-lead)) ms"
-[ "$lead" -le "$MAX_LAG_MS" ] || fail "the picture is $lead ms ahead of the sound"
+[ "$lead" -ge $((-LISTEN_MAX_LAG_MS)) ] || fail "the picture trails the sound by $((-lead)) ms"
+[ "$lead" -le "$LISTEN_MAX_LAG_MS" ] || fail "the picture is $lead ms ahead of the sound"
 
 # A headset joins and becomes the default output; the track goes on there.
 pactl load-module module-null-sink sink_name=prismoth_headset sink_properties=device.description=Headset >/dev/null
