@@ -1,15 +1,20 @@
 // The swarm's drawing on a real GL context, read back from the frame buffer: sprite
 // colour and opacity from the meters, the clock's turn per pass, the logo in the last
-// pass only, the feedback quad's place, and a whole kaleidoscope of real buttons.
+// pass only, the feedback quad's place and size, the sprites' quads between two steps,
+// and a whole kaleidoscope of real buttons.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "common/Random.h"
+#include "common/VirtualKeys.h"
 #include "scene/ButtonSwarm.h"
 #include "scene/ImageLoader.h"
 #include "tests/support/GLContext.h"
@@ -83,6 +88,32 @@ protected:
     }
 
     static bool lit(const unsigned char rgba[4]) { return rgba[0] + rgba[1] + rgba[2] > 30; }
+
+    // The corners, in model units, of the polygons the feedback quad is drawn as (GL's
+    // feedback mode returns them instead of drawing them), read back through the view.
+    std::vector<std::array<float, 2>> feedbackCorners()
+    {
+        std::vector<GLfloat> buffer(256);
+        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_2D, buffer.data());
+        glRenderMode(GL_FEEDBACK);
+        swarm.beginDraw(false, 1);
+        swarm.drawFeedback(0);
+        swarm.endDraw();
+        const GLint used = glRenderMode(GL_RENDER);
+        std::vector<std::array<float, 2>> corners;
+        const float perUnit = gl.width() / (2.0f * halfWidth);
+        for (GLint i = 0; i + 1 < used;) {
+            const auto token = static_cast<GLint>(buffer[i]);
+            if (token != GL_POLYGON_TOKEN)
+                break;
+            const auto n = static_cast<GLint>(buffer[i + 1]);
+            for (GLint k = 0; k < n && i + 3 + 2 * k < used; ++k)
+                corners.push_back({(buffer[i + 2 + 2 * k] - gl.width() / 2.0f) / perUnit,
+                                   (buffer[i + 3 + 2 * k] - gl.height() / 2.0f) / perUnit});
+            i += 2 + 2 * n;
+        }
+        return corners;
+    }
 
     GLContext gl{64, 64};
     SceneState scene;
@@ -206,6 +237,92 @@ TEST_F(SwarmDrawing, FeedbackQuadSitsOnTheBisectorAndNegativeScaleTurnsIt)
         EXPECT_FALSE(lit(outside)) << ss;
     }
     glDeleteTextures(1, &texture);
+}
+
+// The half-width of the feedback quad drawn between two steps: it follows the arrow keys
+// at the step after them, and from that step on it is the new size at every blend.
+TEST_F(SwarmDrawing, FeedbackQuadTakesTheKeysSizeFromTheStepAfterThem)
+{
+    view(8.0f);
+    scene.shownAngle = 0.0f;  // centred straight down, its sides along the axes
+    const struct {
+        std::vector<int> keys;
+        int steps;
+        float blend, size;
+    } cases[] = {
+        {{}, 1, 0.5f, 2.4f},
+        {{vk::right}, 1, 0.5f, 2.5f},
+        {{vk::right}, 1, 0.0f, 2.5f},
+        {{vk::right}, 2, 0.8f, 2.5f},
+        {{vk::left, vk::left}, 1, 0.3f, 2.2f},
+    };
+    for (const auto& c : cases) {
+        swarm.ss = 2.4f;
+        swarm.snap();
+        for (int key : c.keys)
+            swarm.handleKey(key);
+        for (int i = 0; i < c.steps; ++i)
+            swarm.update();
+        scene.stepBlend = c.blend;
+        const auto corners = feedbackCorners();
+        ASSERT_GE(corners.size(), 3u) << c.keys.size() << " keys";
+        float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+        for (const auto& p : corners) {
+            left = std::min(left, p[0]);
+            right = std::max(right, p[0]);
+            bottom = std::min(bottom, p[1]);
+            top = std::max(top, p[1]);
+        }
+        const std::string label = std::to_string(c.keys.size()) + " keys, " + std::to_string(c.steps) +
+                                  " steps, blend " + std::to_string(c.blend);
+        EXPECT_NEAR(left, -c.size, 1e-3f) << label;
+        EXPECT_NEAR(right, c.size, 1e-3f) << label;
+        EXPECT_NEAR(bottom, -2.0f - c.size, 1e-3f) << label << ": two units down, on the bisector";
+        EXPECT_NEAR(top, -2.0f + c.size, 1e-3f) << label;
+    }
+}
+
+// The quads built for a frame between two steps: each centred where the sprite is drawn,
+// the blend of the way from its place at the step before to its latest, and turned as far
+// between its two spins, the short way round.
+TEST_F(SwarmDrawing, QuadsAreBuiltAtTheBlendOfTheLastTwoSteps)
+{
+    const struct {
+        float lastX, lastY, x, y, lastSpin, spin, blend;
+        float centreX, centreY, turn;
+    } cases[] = {
+        {0, 0, 1, 0, 0, 90, 0.25f, 0.25f, 0, 22.5f},
+        {-1, 2, 1, -2, 350, 10, 0.5f, 0, 0, 0},
+        {0.5f, -0.5f, 1.5f, 0.5f, 100, 40, 0.75f, 1.25f, 0.25f, 55},
+        {3, 0, 0, 3, 0, 60, 0, 3, 0, 0},
+        {3, 0, 0, 3, 0, 60, 1, 0, 3, 60},
+        {2, 1, 2, 1, 30, 30, 0.7f, 2, 1, 30},
+    };
+    ButtonSprite& s = swarm.sprites[12];
+    s.radius = 0.5f;
+    s.pulse = 1.0f;
+    for (const auto& c : cases) {
+        s.lastPos.set(c.lastX, c.lastY, 0.0f);
+        s.pos.set(c.x, c.y, 0.0f);
+        s.lastSpin = c.lastSpin;
+        s.spin = c.spin;
+        scene.stepBlend = c.blend;
+        swarm.buildQuads();
+        ASSERT_EQ(swarm.quads.size(), swarm.sprites.size() * 4 * 12);
+        const float* q = &swarm.quads[12 * 4 * 12];
+        const auto corner = [q](int k, int axis) { return q[12 * k + 9 + axis]; };
+        const float cx = (corner(0, 0) + corner(1, 0) + corner(2, 0) + corner(3, 0)) / 4;
+        const float cy = (corner(0, 1) + corner(1, 1) + corner(2, 1) + corner(3, 1)) / 4;
+        // The first side runs along the sprite's own x axis.
+        const double turn = std::atan2(corner(1, 1) - corner(0, 1), corner(1, 0) - corner(0, 0)) * 180.0 / M_PI;
+        const std::string label = std::to_string(c.lastSpin) + " to " + std::to_string(c.spin) + " at " +
+                                  std::to_string(c.blend);
+        EXPECT_NEAR(cx, c.centreX, 1e-5f) << label;
+        EXPECT_NEAR(cy, c.centreY, 1e-5f) << label;
+        EXPECT_NEAR(std::remainder(turn - c.turn, 360.0), 0.0, 1e-3) << label;
+        EXPECT_NEAR(std::hypot(corner(1, 0) - corner(0, 0), corner(1, 1) - corner(0, 1)), 1.0, 1e-5)
+            << "twice the radius across";
+    }
 }
 
 TEST_F(SwarmDrawing, WedgeCopiesOfTheRealButtonsFillTheCircleSymmetrically)

@@ -165,8 +165,10 @@ TEST_F(SwarmSteps, FramesBetweenTwoStepsLieBetweenThemAndSpinsTakeTheShortWay)
             ASSERT_GE(p.y, std::min(s.lastPos.y, s.pos.y) - 1e-6f);
             ASSERT_LE(p.y, std::max(s.lastPos.y, s.pos.y) + 1e-6f);
         }
-        const float shown = k->previousReflections + b * (k->nbrReflections - k->previousReflections);
-        ASSERT_NEAR(k->shownAngle, 360.0f / shown, 1e-3f);
+        // The count glides between its two steps: the angle lies between theirs.
+        const float a0 = 360.0f / k->previousReflections, a1 = 360.0f / k->nbrReflections;
+        ASSERT_GE(k->shownAngle, std::min(a0, a1) - 1e-4f) << "frame " << f;
+        ASSERT_LE(k->shownAngle, std::max(a0, a1) + 1e-4f) << "frame " << f;
         ASSERT_NEAR(k->ms.angle, k->shownAngle, 1e-4f) << "the wedge is drawn at the blended count";
     }
 
@@ -186,9 +188,74 @@ TEST_F(SwarmSteps, FramesBetweenTwoStepsLieBetweenThemAndSpinsTakeTheShortWay)
         s.spin = c.spin;
         EXPECT_NEAR(std::remainder(s.shownSpin(c.blend) - c.shown, 360.0f), 0.0f, 1e-3f)
             << c.last << " to " << c.spin << " at " << c.blend;
-        EXPECT_NEAR(std::fabs(s.shownSpin(c.blend) - c.last),
-                    std::fabs(c.blend * std::remainder(c.spin - c.last, 360.0f)), 1e-3f);
+        EXPECT_NEAR(s.shownSpin(c.blend), c.shown, 1e-3f) << "on the short arc from " << c.last << ", not a turn away";
     }
+}
+
+// The wedge of a frame between two steps, drawn at the count blended between theirs;
+// frames within one block take no step.
+TEST_F(SwarmSteps, TheWedgeIsDrawnAtTheBlendedReflectionCount)
+{
+    const std::vector<LevelMeters> table = meterTable(10);
+    auto k = scene();
+    t0 = k->now;
+    k->drawAt(Kaleidoscope::allowMirrors, moment(0.1 * blockSeconds, table));
+    const struct {
+        float before, after, blend, angle;
+    } cases[] = {
+        {10, 12, 0.25f, 34.285714f},
+        {10, 12, 0.75f, 31.304348f},
+        {12, 10, 0.5f, 32.727273f},
+        {8, 8, 0.6f, 45},
+        {4, 36, 0.5f, 18},
+    };
+    const long steps = Kaleidoscope::stepsTaken();
+    for (const auto& c : cases) {
+        k->previousReflections = c.before;
+        k->nbrReflections = c.after;
+        k->drawAt(Kaleidoscope::allowMirrors, moment(c.blend * blockSeconds, table));
+        ASSERT_EQ(Kaleidoscope::stepsTaken(), steps) << "a frame inside the block";
+        ASSERT_FLOAT_EQ(k->stepBlend, c.blend);
+        EXPECT_NEAR(k->shownAngle, c.angle, 1e-3f) << c.before << " to " << c.after << " at " << c.blend;
+        EXPECT_NEAR(k->ms.angle, c.angle, 1e-3f) << c.before << " to " << c.after << " at " << c.blend;
+    }
+}
+
+// Each sprite's quad of a frame between two steps: centred where the blend puts it and
+// turned as far, in a running scene whose sprites move and turn at every step.
+TEST_F(SwarmSteps, FramesBetweenStepsDrawEachSpriteAtItsBlendedPlaceAndTurn)
+{
+    const std::vector<LevelMeters> table = meterTable(200);
+    auto k = scene();
+    t0 = k->now;
+    auto* swarm = static_cast<ButtonSwarm*>(k->swarm.get());
+    int between = 0;
+    for (int f = 0; f < 240; ++f) {
+        k->drawAt(Kaleidoscope::allowMirrors, moment(f / 144.0, table));
+        const float b = k->stepBlend;
+        if (b < 0.2f || b > 0.8f)
+            continue;
+        ++between;
+        ASSERT_EQ(swarm->quads.size(), swarm->sprites.size() * 4 * 12);
+        int moved = 0, turned = 0;
+        for (std::size_t i = 0; i < swarm->sprites.size(); ++i) {
+            const ButtonSprite& s = swarm->sprites[i];
+            moved += std::hypot(s.pos.x - s.lastPos.x, s.pos.y - s.lastPos.y) > 1e-3f;
+            turned += std::fabs(s.spin - s.lastSpin) > 0.5f;
+            const float* q = &swarm->quads[i * 4 * 12];
+            const auto corner = [q](int c, int axis) { return q[12 * c + 9 + axis]; };
+            const Vec3 p = s.shownPos(b);
+            ASSERT_NEAR((corner(0, 0) + corner(1, 0) + corner(2, 0) + corner(3, 0)) / 4, p.x, 1e-5f)
+                << "sprite " << i << ", frame " << f;
+            ASSERT_NEAR((corner(0, 1) + corner(1, 1) + corner(2, 1) + corner(3, 1)) / 4, p.y, 1e-5f)
+                << "sprite " << i << ", frame " << f;
+            const double turn = std::atan2(corner(1, 1) - corner(0, 1), corner(1, 0) - corner(0, 0)) * 180.0 / M_PI;
+            ASSERT_NEAR(std::remainder(turn - s.shownSpin(b), 360.0), 0.0, 0.01) << "sprite " << i << ", frame " << f;
+        }
+        ASSERT_GT(moved, 20) << "frame " << f << ": too few sprites move to tell";
+        ASSERT_GT(turned, 20) << "frame " << f << ": too few sprites turn to tell";
+    }
+    EXPECT_GT(between, 50);
 }
 
 TEST_F(SwarmSteps, RespawnedAndRenewedSpritesAndANewSceneAreNotBlended)
@@ -229,6 +296,57 @@ TEST_F(SwarmSteps, RespawnedAndRenewedSpritesAndANewSceneAreNotBlended)
     k->drawAt(Kaleidoscope::allowMirrors, moment(t + 0.5 * blockSeconds, table));
     const float v = 4.0f * std::pow(3.0f, 1.8f);
     EXPECT_NEAR(k->ms.angle, 360.0f / v, 0.5f);
+}
+
+// The pointer's count, drawn at once by the frames of the same block: none of them takes
+// a step, so none may glide from the count before it.
+TEST_F(SwarmSteps, SteeringIsDrawnAtOnceWithinABlock)
+{
+    const std::vector<LevelMeters> table = meterTable(10);
+    auto k = scene();
+    t0 = k->now;
+    auto* swarm = static_cast<ButtonSwarm*>(k->swarm.get());
+    k->drawAt(Kaleidoscope::allowMirrors, moment(0.1 * blockSeconds, table));
+    const long steps = Kaleidoscope::stepsTaken();
+    const struct {
+        float x, blend, angle;
+    } cases[] = {
+        {0.5f, 0.3f, 30},          // 12 reflections
+        {0.9f, 0.5f, 12.457309f},  // 4 times 3 to the power 1.8
+        {0.0f, 0.6f, 90},
+        {0.25f, 0.9f, 51.961524f},
+    };
+    for (const auto& c : cases) {
+        swarm->steer(c.x, 0.0f);
+        k->drawAt(Kaleidoscope::allowMirrors, moment(c.blend * blockSeconds, table));
+        ASSERT_EQ(Kaleidoscope::stepsTaken(), steps) << "a frame inside the block";
+        EXPECT_NEAR(k->shownAngle, c.angle, 1e-3f) << c.x;
+        EXPECT_NEAR(k->ms.angle, c.angle, 1e-3f) << c.x;
+    }
+}
+
+// After a gap too long to catch up (a stalled or hidden window), the swarm's steps go on
+// from the frame's time: sprites spawned then age from there, never from before their birth.
+TEST_F(SwarmSteps, AfterALongGapTheStepsTakeTheFramesTime)
+{
+    const std::vector<LevelMeters> table = meterTable(2000);
+    auto k = scene();
+    t0 = k->now;
+    auto* swarm = static_cast<ButtonSwarm*>(k->swarm.get());
+    for (int f = 0; f < 30; ++f)
+        k->drawAt(Kaleidoscope::allowMirrors, moment(f / 60.0, table));
+    const double gap = 20.0;
+    k->drawAt(Kaleidoscope::allowMirrors, moment(gap, table));
+    k->keyDown(vk::down);
+    const float spawned = k->now;
+    for (int f = 1; f <= 6; ++f) {
+        k->drawAt(Kaleidoscope::allowMirrors, moment(gap + f / 60.0, table));
+        for (std::size_t i = 0; i < swarm->sprites.size(); ++i) {
+            const ButtonSprite& s = swarm->sprites[i];
+            ASSERT_GE(s.lifePhase, 0.0f) << "sprite " << i << ", frame " << f << " after the gap";
+            ASSERT_LE(s.birthTime, spawned) << "sprite " << i;
+        }
+    }
 }
 
 TEST_F(SwarmSteps, RenewalInsideAStepIsDrawnWithoutABlend)
