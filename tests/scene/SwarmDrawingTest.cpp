@@ -1,7 +1,8 @@
 // The swarm's drawing on a real GL context, read back from the frame buffer: sprite
 // colour and opacity from the meters, the clock's turn per pass, the logo in the last
-// pass only, the feedback quad's place and size, the sprites' quads between two steps,
-// and a whole kaleidoscope of real buttons.
+// pass only and upright, the feedback quad's place and size and the matrix it leaves to
+// the next copy, the sprites' quads between two steps, and a whole kaleidoscope of real
+// buttons.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -189,6 +190,57 @@ TEST_F(SwarmDrawing, EvenPassesTurnTheContentCounterClockwiseByTheClockOddOnesBa
     }
 }
 
+// An opaque texture of w x h texels, given as RGB rows from the first (t = 0).
+GLuint texelTexture(int w, int h, const std::vector<unsigned char>& rgb)
+{
+    std::vector<unsigned char> rgba;
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+        rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return texture;
+}
+
+// Left half red, right half blue.
+GLuint redBlueTexture()
+{
+    return texelTexture(2, 1, {255, 0, 0, 0, 0, 255});
+}
+
+// The logo's picture is shown as it is drawn: its first row at the top, its left column on
+// the left.
+TEST_F(SwarmDrawing, LogoIsShownUprightAndUnmirrored)
+{
+    // Red, blue over green, white.
+    swarm.logo.texture = texelTexture(2, 2, {255, 0, 0, 0, 0, 255, 0, 255, 0, 255, 255, 255});
+    // Four units square around the logo, which spans x 3..7 and y -5.32..-4.68.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(3, 7, -7, -3, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    frame(true, 0, 0, 0, 0, 1);
+    // At now = 0 the logo's tint is (1, 0.5, 0) at 0.15 opacity: over black, red shows as
+    // 38 red, green as 19 green, blue as nothing and white as both.
+    const struct {
+        float x, y;
+        int red, green;
+    } places[] = {{3.3f, -4.75f, 38, 0}, {6.7f, -4.75f, 0, 0}, {3.3f, -5.25f, 0, 19}, {6.7f, -5.25f, 38, 19}};
+    const float perUnit = gl.width() / 4.0f;
+    unsigned char rgba[4];
+    for (const auto& p : places) {
+        gl.pixel(static_cast<int>((p.x - 3) * perUnit), static_cast<int>((p.y + 7) * perUnit), rgba);
+        EXPECT_NEAR(rgba[0], p.red, 3) << p.x << ", " << p.y;
+        EXPECT_NEAR(rgba[1], p.green, 3) << p.x << ", " << p.y;
+        EXPECT_LE(rgba[2], 2) << p.x << ", " << p.y;
+    }
+    glDeleteTextures(1, &swarm.logo.texture);
+    swarm.logo.texture = 0;
+}
+
 TEST_F(SwarmDrawing, LogoAppearsFaintlyInTheLastPassOnly)
 {
     ASSERT_TRUE(loadImage(swarm.logo, "IMG_WHITE"));
@@ -209,14 +261,7 @@ TEST_F(SwarmDrawing, LogoAppearsFaintlyInTheLastPassOnly)
 
 TEST_F(SwarmDrawing, FeedbackQuadSitsOnTheBisectorAndNegativeScaleTurnsIt)
 {
-    // Left half red, right half blue.
-    const unsigned char texels[8] = {255, 0, 0, 255, 0, 0, 255, 255};
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const GLuint texture = redBlueTexture();
     view(3.0f);
     scene.shownAngle = 90.0f;
     const float c = std::sqrt(2.0f);  // centre (c, -c): 45 degrees round from straight down
@@ -236,6 +281,41 @@ TEST_F(SwarmDrawing, FeedbackQuadSitsOnTheBisectorAndNegativeScaleTurnsIt)
         EXPECT_GT(right[ss > 0 ? 2 : 0], 200) << ss;
         EXPECT_FALSE(lit(outside)) << ss;
     }
+    glDeleteTextures(1, &texture);
+}
+
+// A wedge copy and its mirror image drawn one after the other, as the wedges are: the
+// first leaves the place of the second as it found it.
+TEST_F(SwarmDrawing, FeedbackCopiesFollowEachOtherInOneFrame)
+{
+    const GLuint texture = redBlueTexture();
+    view(3.0f);
+    scene.shownAngle = 90.0f;  // alone, centred at (c, -c)
+    swarm.ss = 0.3f;
+    swarm.snap();
+    const float c = std::sqrt(2.0f);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    swarm.beginDraw(false, 1);
+    glPushMatrix();
+    glRotatef(90.0f, 0, 0, 1);
+    swarm.drawFeedback(texture);  // at (c, c)
+    glScalef(-1.0f, 1.0f, 1.0f);
+    glFrontFace(GL_CW);
+    swarm.drawFeedback(texture);  // mirrored, then turned: back at (c, -c)
+    glFrontFace(GL_CCW);
+    glPopMatrix();
+    swarm.endDraw();
+    const struct {
+        float x, y;
+        bool drawn;
+    } places[] = {{c, c, true}, {c, -c, true}, {-c, -c, false}, {-c, c, false}};
+    unsigned char rgba[4];
+    for (const auto& p : places) {
+        pixelAt(p.x, p.y, rgba);
+        EXPECT_EQ(lit(rgba), p.drawn) << p.x << ", " << p.y;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     glDeleteTextures(1, &texture);
 }
 
