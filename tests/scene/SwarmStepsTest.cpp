@@ -204,10 +204,10 @@ TEST_F(SwarmSteps, TheWedgeIsDrawnAtTheBlendedReflectionCount)
         float before, after, blend, angle;
     } cases[] = {
         {10, 12, 0.25f, 34.285714f},
-        {10, 12, 0.75f, 31.304348f},
         {12, 10, 0.5f, 32.727273f},
-        {8, 8, 0.6f, 45},
         {4, 36, 0.5f, 18},
+        {8, 8, 0.6f, 45},
+        {10, 12, 0.75f, 31.304348f},
     };
     const long steps = Kaleidoscope::stepsTaken();
     for (const auto& c : cases) {
