@@ -364,7 +364,7 @@ TEST_F(SwarmDrawing, FeedbackQuadTakesTheKeysSizeFromTheStepAfterThem)
 
 // The quads built for a frame between two steps: each centred where the sprite is drawn,
 // the blend of the way from its place at the step before to its latest, and turned as far
-// between its two spins, the short way round.
+// between its two spins, the short way round; its atlas cell upright in its own frame.
 TEST_F(SwarmDrawing, QuadsAreBuiltAtTheBlendOfTheLastTwoSteps)
 {
     const struct {
@@ -381,6 +381,10 @@ TEST_F(SwarmDrawing, QuadsAreBuiltAtTheBlendOfTheLastTwoSteps)
     ButtonSprite& s = swarm.sprites[12];
     s.radius = 0.5f;
     s.pulse = 1.0f;
+    s.texU = 0.25f;
+    s.texV = 0.5f;
+    s.texW = 0.125f;
+    s.texH = 0.25f;
     for (const auto& c : cases) {
         s.lastPos.set(c.lastX, c.lastY, 0.0f);
         s.pos.set(c.x, c.y, 0.0f);
@@ -402,6 +406,16 @@ TEST_F(SwarmDrawing, QuadsAreBuiltAtTheBlendOfTheLastTwoSteps)
         EXPECT_NEAR(std::remainder(turn - c.turn, 360.0), 0.0, 1e-3) << label;
         EXPECT_NEAR(std::hypot(corner(1, 0) - corner(0, 0), corner(1, 1) - corner(0, 1)), 1.0, 1e-5)
             << "twice the radius across";
+        // Each corner, turned back into the sprite's frame, shows the cell's corner on the
+        // same side: right is the cell's right, up its top row.
+        const double back = -c.turn * M_PI / 180.0;
+        for (int k = 0; k < 4; ++k) {
+            const double dx = corner(k, 0) - c.centreX, dy = corner(k, 1) - c.centreY;
+            const double x = dx * std::cos(back) - dy * std::sin(back);
+            const double y = dx * std::sin(back) + dy * std::cos(back);
+            EXPECT_FLOAT_EQ(q[12 * k], x > 0 ? 0.375f : 0.25f) << label << ", corner " << k;
+            EXPECT_FLOAT_EQ(q[12 * k + 1], y > 0 ? 0.5f : 0.75f) << label << ", corner " << k;
+        }
     }
 }
 
