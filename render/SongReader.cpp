@@ -102,9 +102,11 @@ bool SongReader::open(const std::string& path)
     file_ = sf_open_fd(fd_, SFM_READ, &info, SF_FALSE);
     if (!file_) {
         error_ = "cannot read the song " + path + ": not a song in a format that can be read";
-        // Its words for a system error speak of a missing file, which is not the case here.
-        if (sf_error(nullptr) != SF_ERR_SYSTEM)
-            error_ += " (" + libraryWords(nullptr) + ")";
+        // Where its MPEG decoder finds no frame it speaks of a missing file; the file is
+        // open here, so those words would mislead.
+        const std::string words = libraryWords(nullptr);
+        if (words.rfind("File does not exist", 0) != 0)
+            error_ += " (" + words + ")";
         return false;
     }
     if (info.channels < 1 || info.channels > mostChannels || info.samplerate < lowestRate ||
