@@ -7,6 +7,7 @@
 #include <vector>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
@@ -34,9 +35,87 @@ std::vector<std::int64_t> soundPackets(const std::string& path)
     return durations;
 }
 
-// Sound at any rate and channel count, handed in in uneven pieces, reaches the encoder
-// whole: every sample resampled comes out (the resampler's tail too), in frames of the
-// encoder's one size, only the last one shorter.
+// The largest sample of a decoded frame, as a fraction of full scale.
+float framePeak(const AVFrame* frame, int channels)
+{
+    const AVSampleFormat format = static_cast<AVSampleFormat>(frame->format);
+    const bool planar = av_sample_fmt_is_planar(format);
+    const int planes = planar ? channels : 1;
+    const int count = frame->nb_samples * (planar ? 1 : channels);
+    float peak = 0.0f;
+    for (int p = 0; p < planes; ++p) {
+        const std::uint8_t* data = frame->extended_data[p];
+        for (int i = 0; i < count; ++i) {
+            float value = 0.0f;
+            switch (av_get_packed_sample_fmt(format)) {
+            case AV_SAMPLE_FMT_FLT: value = reinterpret_cast<const float*>(data)[i]; break;
+            case AV_SAMPLE_FMT_S16: value = reinterpret_cast<const std::int16_t*>(data)[i] / 32768.0f; break;
+            case AV_SAMPLE_FMT_S32: value = static_cast<float>(reinterpret_cast<const std::int32_t*>(data)[i] / 2147483648.0); break;
+            default: return -1.0f;
+            }
+            peak = std::max(peak, std::abs(value));
+        }
+    }
+    return peak;
+}
+
+// The sound as a player hears it: the file's sound stream decoded. The decoder drops the
+// encoder's priming where the file says so; a container that keeps time in samples also
+// says, by the last packet's duration, where the last frame's padding begins. Its
+// samples per channel, its channels and its largest sample.
+struct Heard {
+    std::int64_t samples = -1;
+    int channels = 0;
+    float peak = 0.0f;
+};
+
+Heard hear(const std::string& path)
+{
+    Heard heard;
+    AVFormatContext* file = nullptr;
+    if (avformat_open_input(&file, path.c_str(), nullptr, nullptr) < 0)
+        return heard;
+    avformat_find_stream_info(file, nullptr);
+    const AVCodec* codec = nullptr;
+    const int sound = av_find_best_stream(file, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    AVCodecContext* decoder = sound >= 0 ? avcodec_alloc_context3(codec) : nullptr;
+    if (decoder && avcodec_parameters_to_context(decoder, file->streams[sound]->codecpar) >= 0 &&
+        avcodec_open2(decoder, codec, nullptr) >= 0) {
+        const AVRational clock = file->streams[sound]->time_base;
+        const bool inSamples = clock.num == 1 && clock.den == decoder->sample_rate;
+        heard.samples = 0;
+        heard.channels = decoder->ch_layout.nb_channels;
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        auto drain = [&] {
+            while (avcodec_receive_frame(decoder, frame) >= 0) {
+                std::int64_t samples = frame->nb_samples;
+                if (inSamples && frame->pkt_duration > 0)
+                    samples = std::min<std::int64_t>(samples, frame->pkt_duration);
+                heard.samples += samples;
+                heard.peak = std::max(heard.peak, framePeak(frame, heard.channels));
+                av_frame_unref(frame);
+            }
+        };
+        while (av_read_frame(file, packet) >= 0) {
+            if (packet->stream_index == sound && avcodec_send_packet(decoder, packet) >= 0)
+                drain();
+            av_packet_unref(packet);
+        }
+        avcodec_send_packet(decoder, nullptr);
+        drain();
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+    }
+    avcodec_free_context(&decoder);
+    avformat_close_input(&file);
+    return heard;
+}
+
+// Sound at any rate and channel count, handed in in uneven pieces, reaches the file
+// whole: every sample resampled is in it (the resampler's tail too), in frames of the
+// encoder's one size, only the last one shorter. Counts of channels with no usual layout
+// are mixed down to their mean.
 TEST(MediaWriter, TheWholeSoundInFramesOfTheEncodersSize)
 {
     av_log_set_level(AV_LOG_QUIET);
@@ -46,13 +125,18 @@ TEST(MediaWriter, TheWholeSoundInFramesOfTheEncodersSize)
         int rate, channels;
         long frames;
         int fileRate;
+        int slack;    // samples: an MP4 keeps its length in milliseconds, to the nearest
+        double peak;  // the file's largest sample, where the mix decides it
     } cases[] = {
-        {"a.mp4", 22050, 2, 22050 * 3 / 2 + 17, 48000},
-        {"b.webm", 22050, 2, 33333, 48000},
-        {"c.mkv", 22050, 2, 30001, 22050},
-        {"d.mp4", 44100, 1, 50000, 48000},
-        {"e.webm", 48000, 6, 70001, 48000},
-        {"f.mkv", 96000, 3, 100003, 96000},
+        {"a.mp4", 22050, 2, 22050 * 3 / 2 + 17, 48000, 24, 0},
+        {"b.webm", 22050, 2, 33333, 48000, 1, 0},
+        {"c.mkv", 22050, 2, 30001, 22050, 1, 0},
+        {"d.mp4", 44100, 1, 50000, 48000, 24, 0},
+        {"e.webm", 48000, 6, 70001, 48000, 1, 0},
+        {"f.mkv", 96000, 3, 100003, 96000, 1, 0},
+        {"g.mkv", 44100, 9, 40000, 44100, 1, 0.3},
+        {"h.webm", 48000, 10, 30011, 48000, 1, 0.3},
+        {"i.mp4", 48000, 12, 30011, 48000, 24, 0.3},
     };
     for (const Case& c : cases) {
         const std::string path = (scratch.path() / c.name).string();
@@ -74,8 +158,16 @@ TEST(MediaWriter, TheWholeSoundInFramesOfTheEncodersSize)
         ASSERT_TRUE(writer.finish()) << c.name << ": " << writer.error();
         EXPECT_EQ(writer.soundRate(), c.fileRate) << c.name;
         const double expected = static_cast<double>(c.frames) * c.fileRate / c.rate;
-        EXPECT_LE(std::abs(static_cast<double>(writer.soundSamples()) - expected), 1.0)
-            << c.name << ": " << writer.soundSamples() << " samples for " << expected;
+        const Heard heard = hear(path);
+        EXPECT_EQ(heard.channels, 2) << c.name;
+        EXPECT_LE(std::abs(static_cast<double>(heard.samples) - expected), c.slack)
+            << c.name << ": " << heard.samples << " samples for " << expected;
+        // Heard at all; where every channel carries about the same sine, at its own level
+        // (give or take the encoder's ripple).
+        EXPECT_GT(heard.peak, 0.1f) << c.name;
+        if (c.peak > 0) {
+            EXPECT_NEAR(heard.peak, c.peak, 0.05) << c.name;
+        }
 
         const std::vector<std::int64_t> packets = soundPackets(path);
         ASSERT_GE(packets.size(), 3u) << c.name;
