@@ -35,15 +35,14 @@ std::vector<std::int64_t> soundPackets(const std::string& path)
     return durations;
 }
 
-// The largest sample of a decoded frame, as a fraction of full scale.
-float framePeak(const AVFrame* frame, int channels)
+// Raises each channel's largest sample, as a fraction of full scale, by a decoded frame's.
+void raisePeaks(const AVFrame* frame, std::vector<float>& peaks)
 {
     const AVSampleFormat format = static_cast<AVSampleFormat>(frame->format);
+    const int channels = static_cast<int>(peaks.size());
     const bool planar = av_sample_fmt_is_planar(format);
-    const int planes = planar ? channels : 1;
     const int count = frame->nb_samples * (planar ? 1 : channels);
-    float peak = 0.0f;
-    for (int p = 0; p < planes; ++p) {
+    for (int p = 0; p < (planar ? channels : 1); ++p) {
         const std::uint8_t* data = frame->extended_data[p];
         for (int i = 0; i < count; ++i) {
             float value = 0.0f;
@@ -51,12 +50,12 @@ float framePeak(const AVFrame* frame, int channels)
             case AV_SAMPLE_FMT_FLT: value = reinterpret_cast<const float*>(data)[i]; break;
             case AV_SAMPLE_FMT_S16: value = reinterpret_cast<const std::int16_t*>(data)[i] / 32768.0f; break;
             case AV_SAMPLE_FMT_S32: value = static_cast<float>(reinterpret_cast<const std::int32_t*>(data)[i] / 2147483648.0); break;
-            default: return -1.0f;
+            default: value = 1e9f;  // a format this reading does not know fails the checks
             }
+            float& peak = peaks[planar ? p : i % channels];
             peak = std::max(peak, std::abs(value));
         }
     }
-    return peak;
 }
 
 // The sound as a player hears it: the file's sound stream decoded. The decoder drops the
@@ -67,6 +66,7 @@ struct Heard {
     std::int64_t samples = -1;
     int channels = 0;
     float peak = 0.0f;
+    std::vector<float> peaks;  // each channel's
 };
 
 Heard hear(const std::string& path)
@@ -85,6 +85,7 @@ Heard hear(const std::string& path)
         const bool inSamples = clock.num == 1 && clock.den == decoder->sample_rate;
         heard.samples = 0;
         heard.channels = decoder->ch_layout.nb_channels;
+        heard.peaks.assign(static_cast<std::size_t>(heard.channels), 0.0f);
         AVPacket* packet = av_packet_alloc();
         AVFrame* frame = av_frame_alloc();
         auto drain = [&] {
@@ -93,7 +94,7 @@ Heard hear(const std::string& path)
                 if (inSamples && frame->pkt_duration > 0)
                     samples = std::min<std::int64_t>(samples, frame->pkt_duration);
                 heard.samples += samples;
-                heard.peak = std::max(heard.peak, framePeak(frame, heard.channels));
+                raisePeaks(frame, heard.peaks);
                 av_frame_unref(frame);
             }
         };
@@ -104,6 +105,8 @@ Heard hear(const std::string& path)
         }
         avcodec_send_packet(decoder, nullptr);
         drain();
+        for (float peak : heard.peaks)
+            heard.peak = std::max(heard.peak, peak);
         av_frame_free(&frame);
         av_packet_free(&packet);
     }
@@ -175,6 +178,42 @@ TEST(MediaWriter, TheWholeSoundInFramesOfTheEncodersSize)
         for (std::size_t i = 1; i + 1 < packets.size(); ++i)
             EXPECT_EQ(packets[i], packets[1]) << c.name << " packet " << i;
         EXPECT_LE(packets.back(), packets[1]) << c.name;
+    }
+}
+
+// Where a song's layout is known, its sides stay apart: a sound on the left only is
+// heard on the left; where it is not, every channel goes to both sides.
+TEST(MediaWriter, SongsKeepTheirSidesWhereTheyAreKnown)
+{
+    av_log_set_level(AV_LOG_QUIET);
+    ScratchDirectory scratch;
+    struct Case {
+        int channels, loud;
+        bool leftOnly;
+    } cases[] = {
+        {2, 0, true}, {4, 0, true}, {6, 0, true}, {8, 0, true}, {8, 6, true}, {9, 0, false}, {12, 0, false},
+    };
+    const long frames = 24000;
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.channels) + " channels, channel " + std::to_string(c.loud);
+        const std::string path = (scratch.path() / (std::to_string(c.channels) + "-" + std::to_string(c.loud) + ".mkv")).string();
+        MediaWriter writer;
+        ASSERT_TRUE(writer.open(path, *videoFormatFor(path), MediaSettings{64, 48, 25, 48000, c.channels}))
+            << name << ": " << writer.error();
+        std::vector<float> sound(static_cast<std::size_t>(frames) * c.channels, 0.0f);
+        for (long i = 0; i < frames; ++i)
+            sound[static_cast<std::size_t>(i) * c.channels + c.loud] = 0.5f * static_cast<float>(std::sin(0.05 * i));
+        ASSERT_TRUE(writer.writeSound(sound.data(), frames)) << writer.error();
+        const std::vector<std::uint8_t> frame(64 * 48 * 4, 90);
+        ASSERT_TRUE(writer.writeFrame(frame.data())) << writer.error();
+        ASSERT_TRUE(writer.finish()) << name << ": " << writer.error();
+        const Heard heard = hear(path);
+        ASSERT_EQ(heard.peaks.size(), 2u) << name;
+        EXPECT_GT(heard.peaks[0], 0.02f) << name;
+        if (c.leftOnly)
+            EXPECT_LT(heard.peaks[1], 0.001f) << name << ": " << heard.peaks[1] << " on the right";
+        else
+            EXPECT_NEAR(heard.peaks[1], heard.peaks[0], 0.001f) << name;
     }
 }
 
