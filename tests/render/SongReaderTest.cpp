@@ -113,6 +113,23 @@ TEST(SongReader, RefusesWhatIsNotASongAtOnceInOneLine)
     }
 }
 
+// A reader closes only what it opened: one never opened, or refused, leaves every
+// descriptor of the process alone, standard input included.
+TEST(SongReader, ClosesOnlyWhatItOpened)
+{
+    if (fcntl(STDIN_FILENO, F_GETFD) < 0) {
+        ASSERT_EQ(::open("/dev/null", O_RDONLY), STDIN_FILENO);
+    }
+    {
+        SongReader unopened;
+    }
+    {
+        SongReader refused;
+        EXPECT_FALSE(refused.open("/nowhere/song.wav"));
+    }
+    EXPECT_GE(fcntl(STDIN_FILENO, F_GETFD), 0) << "standard input was closed";
+}
+
 // Samples that are not numbers would poison the analysis and the encoder; they read as
 // silence, and every other sample as it was written.
 TEST(SongReader, SamplesThatAreNotFiniteReadAsSilence)
