@@ -129,7 +129,8 @@ TEST(MediaWriter, TheWholeSoundInFramesOfTheEncodersSize)
         long frames;
         int fileRate;
         int slack;    // samples: an MP4 keeps its length in milliseconds, to the nearest
-        double peak;  // the file's largest sample, where the mix decides it
+        double peak;  // the file's largest sample, where the mix decides it: to the
+                      // bit in FLAC, give or take the lossy encoders' ripple
     } cases[] = {
         {"a.mp4", 22050, 2, 22050 * 3 / 2 + 17, 48000, 24, 0},
         {"b.webm", 22050, 2, 33333, 48000, 1, 0},
@@ -165,11 +166,11 @@ TEST(MediaWriter, TheWholeSoundInFramesOfTheEncodersSize)
         EXPECT_EQ(heard.channels, 2) << c.name;
         EXPECT_LE(std::abs(static_cast<double>(heard.samples) - expected), c.slack)
             << c.name << ": " << heard.samples << " samples for " << expected;
-        // Heard at all; where every channel carries about the same sine, at its own level
-        // (give or take the encoder's ripple).
+        // Heard at all; where every channel carries about the same sine, at its own level.
         EXPECT_GT(heard.peak, 0.1f) << c.name;
         if (c.peak > 0) {
-            EXPECT_NEAR(heard.peak, c.peak, 0.05) << c.name;
+            const bool lossless = std::string(c.name).find(".mkv") != std::string::npos;
+            EXPECT_NEAR(heard.peak, c.peak, lossless ? 0.002 : 0.05) << c.name;
         }
 
         const std::vector<std::int64_t> packets = soundPackets(path);
