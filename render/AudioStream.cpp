@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include "render/AvError.h"
+#include "render/ChannelMix.h"
 
 namespace {
 
@@ -79,14 +80,8 @@ bool AudioStream::open(AVFormatContext* file, const VideoFormat& format, int rat
     shortLastFrame_ = stream_.codec()->capabilities &
                       (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
 
-    // A song's channels in their usual layout: mono goes to both sides, more are mixed down.
-    AVChannelLayout in{};
-    av_channel_layout_default(&in, channels);
-    int status = swr_alloc_set_opts2(&resampler_, &c->ch_layout, c->sample_fmt, c->sample_rate, &in,
-                                     AV_SAMPLE_FMT_FLT, rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
-    if (status >= 0)
-        status = swr_init(resampler_);
+    // Mono goes to both sides, more are mixed down.
+    const int status = openChannelMix(&resampler_, c->ch_layout, c->sample_fmt, c->sample_rate, channels, rate);
     if (status < 0) {
         error = "cannot resample " + std::to_string(channels) + " channels at " + std::to_string(rate) +
                 " Hz for the " + format.audioName + " encoder: " + avErrorText(status);

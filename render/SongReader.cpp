@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,6 +49,22 @@ std::string libraryWords(SNDFILE* file)
     return words;
 }
 
+// What a path names when it is not a file, in a few words.
+std::string kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a pipe";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "something else";
+}
+
 // Beyond these no real song goes; a header that says more is broken.
 constexpr int mostChannels = 64;
 constexpr int lowestRate = 1000, highestRate = 768000;
@@ -58,21 +75,38 @@ SongReader::~SongReader()
 {
     if (file_)
         sf_close(file_);
+    if (fd_ >= 0)
+        close(fd_);
 }
 
 bool SongReader::open(const std::string& path)
 {
-    // libsndfile words a missing file as a "System error"; say it plainly.
-    if (access(path.c_str(), R_OK) != 0) {
+    // Opened without waiting: a pipe with no writer would otherwise hold the open, and
+    // every signal with it. Only a file can be read twice (counted, then used).
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
         error_ = "cannot read the song " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    if (fstat(fd_, &status) != 0) {
+        error_ = "cannot read the song " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error_ = "cannot read the song " + path + ": it is " + kindOf(status.st_mode) + ", not a file";
         return false;
     }
     QuietStderr quiet;
     SF_INFO info{};
-    file_ = sf_open(path.c_str(), SFM_READ, &info);
+    file_ = sf_open_fd(fd_, SFM_READ, &info, SF_FALSE);
     if (!file_) {
-        error_ = "cannot read the song " + path + ": not a sound file libsndfile reads (" +
-                 libraryWords(nullptr) + ")";
+        error_ = "cannot read the song " + path + ": not a song in a format that can be read";
+        // Where its MPEG decoder finds no frame it speaks of a missing file; the file is
+        // open here, so those words would mislead.
+        const std::string words = libraryWords(nullptr);
+        if (words.rfind("File does not exist", 0) != 0)
+            error_ += " (" + words + ")";
         return false;
     }
     if (info.channels < 1 || info.channels > mostChannels || info.samplerate < lowestRate ||
@@ -104,7 +138,7 @@ bool SongReader::open(const std::string& path)
         // Formats that cannot seek are opened afresh.
         sf_close(file_);
         SF_INFO again{};
-        file_ = sf_open(path.c_str(), SFM_READ, &again);
+        file_ = lseek(fd_, 0, SEEK_SET) == 0 ? sf_open_fd(fd_, SFM_READ, &again, SF_FALSE) : nullptr;
         if (!file_ || again.channels != channels_ || again.samplerate != rate_) {
             error_ = "cannot read the song " + path + " a second time";
             return false;

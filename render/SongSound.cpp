@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "render/AvError.h"
+#include "render/ChannelMix.h"
 
 namespace {
 
@@ -45,14 +46,10 @@ bool SongSound::open(const std::string& path, std::string& error)
         error = reader_.error();
         return false;
     }
-    AVChannelLayout in{}, mono{};
-    av_channel_layout_default(&in, reader_.channels());
+    AVChannelLayout mono{};
     av_channel_layout_default(&mono, 1);
-    int status = swr_alloc_set_opts2(&toMono_, &mono, AV_SAMPLE_FMT_FLT, static_cast<int>(analysisRate), &in,
-                                     AV_SAMPLE_FMT_FLT, reader_.rate(), 0, nullptr);
-    av_channel_layout_uninit(&in);
-    if (status >= 0)
-        status = swr_init(toMono_);
+    const int status = openChannelMix(&toMono_, mono, AV_SAMPLE_FMT_FLT, static_cast<int>(analysisRate),
+                                      reader_.channels(), reader_.rate());
     if (status < 0) {
         error = "cannot resample the song for listening: " + avErrorText(status);
         return false;

@@ -1,6 +1,7 @@
 # What cannot become a video says so in one line and exits non-zero, leaving no file and
 # nothing hidden behind: an existing file (left as it was), an unknown extension, a
-# missing or unwritable folder, an odd size, a full disk, and songs that cannot be read.
+# missing or unwritable folder, an odd size, a full disk, and songs that cannot be read
+# (noise, words, nothing, a missing file, a pipe, a folder).
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/render_lib.sh"
 
@@ -49,8 +50,14 @@ expect_refused "an odd size in VP9" "64x63 cannot be encoded as VP9 in yuv420p" 
     "$PRISMOTH" --render "$OUT/odd.webm" --seconds 1 --size 64x63
 expect_refused "a song of noise" "cannot read the song $OUT/noise.wav: " "$OUT" \
     "$PRISMOTH" --render "$OUT/noise.mp4" --audio "$OUT/noise.wav" "${short[@]}"
-expect_refused "words named .mp3" "cannot read the song $OUT/words.mp3: " "$OUT" \
-    "$PRISMOTH" --render "$OUT/words.mp4" --audio "$OUT/words.mp3" "${short[@]}"
+expect_refused "words named .mp3" "cannot read the song $OUT/words.mp3: not a song in a format that can be read" \
+    "$OUT" "$PRISMOTH" --render "$OUT/words.mp4" --audio "$OUT/words.mp3" "${short[@]}"
+# A pipe could be read once only, and its open would wait for a writer: refused at once.
+mkfifo "$WORK/pipe.wav"
+expect_refused "a pipe as the song" "cannot read the song $WORK/pipe.wav: it is a pipe, not a file$" "$OUT" \
+    timeout 10 "$PRISMOTH" --render "$OUT/pipe.mp4" --audio "$WORK/pipe.wav" "${short[@]}"
+expect_refused "a folder as the song" "cannot read the song $WORK/locked: it is a folder, not a file$" "$OUT" \
+    "$PRISMOTH" --render "$OUT/folder.mp4" --audio "$WORK/locked" "${short[@]}"
 expect_refused "an empty song" "cannot read the song $OUT/empty.flac: " "$OUT" \
     "$PRISMOTH" --render "$OUT/empty.mp4" --audio "$OUT/empty.flac" "${short[@]}"
 expect_refused "a missing song" "cannot read the song $OUT/gone.ogg: No such file or directory$" "$OUT" \

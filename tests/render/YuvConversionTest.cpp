@@ -70,7 +70,7 @@ TEST(YuvConversion, ColoursAsBt709LimitedRange)
 TEST(YuvConversion, UprightAndChromaFromItsOwnPixels)
 {
     Picture picture(6, 4);
-    picture.set(0, 0, {255, 255, 255});           // the top-left pixel alone is white
+    picture.set(0, 0, {0, 0, 255});               // the top-left pixel alone is blue
     for (int y = 2; y < 4; ++y)
         for (int x = 4; x < 6; ++x)
             picture.set(x, y, {255, 0, 0});       // the bottom-right block is red
@@ -79,19 +79,39 @@ TEST(YuvConversion, UprightAndChromaFromItsOwnPixels)
         for (int x = 0; x < 6; ++x) {
             const int level = out.y[y * 6 + x];
             if (x == 0 && y == 0)
-                EXPECT_EQ(level, 235);
+                EXPECT_LE(std::abs(level - 32), 1);
             else if (x >= 4 && y >= 2)
                 EXPECT_LE(std::abs(level - 63), 1) << x << "," << y;
             else
                 EXPECT_EQ(level, 16) << x << "," << y;
         }
     }
-    // Chroma is 3 x 2: a quarter white leaves it grey; the red block only its own sample.
-    for (int i = 0; i < 5; ++i) {
+    // Chroma is 3 x 2: a quarter of the way from grey to blue in the first sample (Cb
+    // 128 + 112 / 4, Cr 128 - 10 / 4), red in the last, grey in between.
+    EXPECT_LE(std::abs(out.u[0] - 156), 1);
+    EXPECT_LE(std::abs(out.v[0] - 125.5), 1);
+    for (int i = 1; i < 5; ++i) {
         EXPECT_EQ(out.u[i], 128) << i;
         EXPECT_EQ(out.v[i], 128) << i;
     }
+    EXPECT_LE(std::abs(out.u[5] - 102), 1);
     EXPECT_LE(std::abs(out.v[5] - 240), 1);
+}
+
+// Each of a block's four pixels weighs the same in its chroma: one blue pixel anywhere in
+// it moves the chroma a quarter of the way from grey to blue.
+TEST(YuvConversion, EachPixelOfABlockWeighsAQuarter)
+{
+    const struct {
+        int x, y;
+    } places[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (const auto& at : places) {
+        Picture picture(2, 2);
+        picture.set(at.x, at.y, {0, 0, 255});
+        const Yuv out(picture);
+        EXPECT_LE(std::abs(out.u[0] - 156), 1) << at.x << "," << at.y;
+        EXPECT_LE(std::abs(out.v[0] - 125.5), 1) << at.x << "," << at.y;
+    }
 }
 
 // Bands converted one at a time make the same picture as the whole at once.
