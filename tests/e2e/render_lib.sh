@@ -37,5 +37,6 @@ expect_in_step() {
         fail "$video: the picture does not follow the sound: $(tr '\n' ' ' <"$WORK/offset.log")"
     lead=$(awk '/^picture_lead_ms/ { print $2 }' "$WORK/offset.log")
     echo "$(basename "$video"): picture ahead of the sound by $lead ms"
-    expect_near "$lead" 0 "$bound" "$(basename "$video"): picture against sound, ms"
+    awk -v a="$lead" -v d="$bound" 'BEGIN { exit !(a <= d && -a <= d) }' ||
+        fail "$(basename "$video"): the picture is $lead ms ahead of the sound (at most $bound either way)"
 }
