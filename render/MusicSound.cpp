@@ -65,7 +65,7 @@ FrameMoment MusicSound::momentAt(double seconds)
     FrameMoment moment;
     moment.now = seconds;
     moment.heardBlocks = (frame - MusicGenerator::preRollFrames) / MusicGenerator::blockFrames;
-    moment.meters = MusicGenerator::metersAtFrame(frame);
+    moment.meters = MusicGenerator::metersShownAt(frame);
     moment.stepMeters = [](long step) {
         return MusicGenerator::metersAtFrame(MusicGenerator::preRollFrames +
                                              static_cast<double>(step) * MusicGenerator::blockFrames);

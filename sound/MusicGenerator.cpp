@@ -279,6 +279,11 @@ const LevelMeters* metersAtFrame(double frame)
     return history.at(frame);
 }
 
+const LevelMeters* metersShownAt(double frame)
+{
+    return history.at(frame - shownAfterFrames);
+}
+
 double heardBlocks(std::int64_t steadyNs)
 {
     if (!ensemble)
@@ -295,7 +300,7 @@ const LevelMeters* heardMeters(std::int64_t steadyNs)
 {
     if (!ensemble)
         return nullptr;
-    return history.at(ensemble->output->heardFrame(steadyNs));
+    return metersShownAt(ensemble->output->heardFrame(steadyNs));
 }
 
 std::uint64_t unheardFrames(std::int64_t steadyNs)

@@ -19,6 +19,12 @@ constexpr int samplesPerBeat = 6000;
 constexpr int maxBlocksPerFrame = 8;
 // The one second of the drones' attack that every start queues before the first block.
 constexpr long preRollFrames = 22050;
+// A block's meters hold its loudest moment, which may come anywhere in it. Shown from the
+// block's first frame, they are ahead of that moment: measured in videos of several seeds,
+// the picture led the sound by 11-13 ms, the lead falling by 11.6 ms for every quarter
+// block the meters are read later. So the picture reads each block a quarter of a block
+// on.
+constexpr int shownAfterFrames = blockFrames / 4;
 
 // MIDI notes of the sitar's scale: row 0 ascending, row 1 descending.
 extern const int scaleRows[2][12];
@@ -61,11 +67,15 @@ int renderDueBlocks(const LevelMeters*& levelMeters, double presentSeconds = 0.0
 // Without waiting: renders the blocks the output is due now (up to maxBlocksPerFrame),
 // each through renderBlock. Returns the number of blocks.
 int renderBlocksDueNow(const LevelMeters*& levelMeters);
-// The meters of the block heard at the steady time steadyNs; null unless started.
+// The meters the picture shows at the steady time steadyNs (metersShownAt the frame heard
+// then); null unless started.
 const LevelMeters* heardMeters(std::int64_t steadyNs);
 // The meters of the block that holds `frame`, counted from the first frame handed out
-// (the pre-roll included); the last 32 blocks are kept.
+// (the pre-roll included); the last 32 blocks are kept. What a step takes.
 const LevelMeters* metersAtFrame(double frame);
+// The meters the picture shows while `frame` is heard: the block that holds the frame
+// shownAfterFrames before it.
+const LevelMeters* metersShownAt(double frame);
 // Where the listener is at the steady time steadyNs, in blocks since the pre-roll (the
 // fraction is how far into one); negative during the pre-roll. An output without a queue
 // is heard at the start of its newest block. NaN unless started.

@@ -25,3 +25,18 @@ expect_no_hidden() {
     left=$(find "$1" -maxdepth 1 -name '.*.part' | head -3)
     [ -z "$left" ] || fail "a hidden file was left behind: $left"
 }
+
+# Picture against sound inside a video, by the file_av_offset tool on frames scaled to
+# 64x36 and the sound as mono at 22050 Hz; its output goes to $WORK/offset.log. Fails
+# unless the picture follows the sound within $3 ms either way ($2: the frame rate).
+expect_in_step() {
+    local video=$1 fps=$2 bound=$3 lead
+    ffmpeg -v error -i "$video" -an -vf scale=64:36 -f rawvideo -pix_fmt rgb24 - >"$WORK/frames.rgb"
+    ffmpeg -v error -i "$video" -vn -ac 1 -ar 22050 -f s16le - >"$WORK/sound.s16"
+    "$PRISMOTH_FILE_AV_OFFSET" "$WORK/frames.rgb" 64x36 "$fps" "$WORK/sound.s16" >"$WORK/offset.log" ||
+        fail "$video: the picture does not follow the sound: $(tr '\n' ' ' <"$WORK/offset.log")"
+    lead=$(awk '/^picture_lead_ms/ { print $2 }' "$WORK/offset.log")
+    echo "$(basename "$video"): picture ahead of the sound by $lead ms"
+    awk -v a="$lead" -v d="$bound" 'BEGIN { exit !(a <= d && -a <= d) }' ||
+        fail "$(basename "$video"): the picture is $lead ms ahead of the sound (at most $bound either way)"
+}

@@ -1,24 +1,19 @@
 # A video for a song of our own making: it lasts as long as the song, picture and sound,
 # whatever the song's format, channels and rate, to its last sample, or as long as
-# --seconds asks; and its picture follows the song's drums within one frame, measured
-# inside the file.
+# --seconds asks; and its picture follows the song's drums within 5 ms, measured inside
+# the file (seeds 1-5 read -3.2 to +2.2 ms; one seed makes the figure the same every run).
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/render_lib.sh"
 
 # Hard hits at irregular times give the correlation one clear peak.
 "$PRISMOTH_MAKE_TRACK" --seconds 16 --seed 5 --rate 44100 --drums-only "$WORK/drums.wav" >/dev/null
 fps=60
-"$PRISMOTH" --render "$WORK/drums.mp4" --audio "$WORK/drums.wav" --size 256x144 --fps "$fps" \
+"$PRISMOTH" --render "$WORK/drums.mp4" --audio "$WORK/drums.wav" --size 256x144 --fps "$fps" --seed 3 \
     2>"$WORK/stderr.log" || fail "drums: $(cat "$WORK/stderr.log")"
 frame=$(awk -v f="$fps" 'BEGIN { print 1 / f }')
 expect_near "$(stream_seconds "$WORK/drums.mp4" v)" 16 "$frame" "drums video"
 expect_near "$(stream_seconds "$WORK/drums.mp4" a)" 16 "$frame" "drums sound"
-ffmpeg -v error -i "$WORK/drums.mp4" -an -vf scale=64:36 -f rawvideo -pix_fmt rgb24 - >"$WORK/frames.rgb"
-ffmpeg -v error -i "$WORK/drums.mp4" -vn -ac 1 -ar 22050 -f s16le - >"$WORK/sound.s16"
-"$PRISMOTH_FILE_AV_OFFSET" "$WORK/frames.rgb" 64x36 "$fps" "$WORK/sound.s16" >"$WORK/offset.log" ||
-    fail "the picture does not follow the song: $(tr '\n' ' ' <"$WORK/offset.log")"
-lead=$(awk '/^picture_lead_ms/ { print $2 }' "$WORK/offset.log")
-expect_near "$lead" 0 "$(awk -v f="$fps" 'BEGIN { print 1000 / f }')" "picture against sound, ms"
+expect_in_step "$WORK/drums.mp4" "$fps" 5
 
 # The song in other shapes: six channels of FLAC at 48 kHz, stereo Ogg Vorbis and MP3,
 # mono WAV at 22050 Hz, and WAVs of 9 and 12 channels, which have no usual layout.

@@ -181,8 +181,9 @@ TEST_F(CatchUp, ReadersSeeTheBlockHeardWhenTheFrameIsShown)
     int checked = 0, exact = 0;
     for (int i = 0; i < 300; ++i) {
         frame(lengths[i % 8]);
-        // Shown now: the block that holds the frame heard now.
-        const double heard = device->played - device->latency;
+        // Shown now: the block that held the frame heard a quarter of a block ago, where a
+        // block's loudest moment falls on average.
+        const double heard = device->played - device->latency - MusicGenerator::shownAfterFrames;
         const long heardBlock = static_cast<long>(std::floor((heard - preRoll) / block));
         if (heardBlock < 1 || heardBlock + 1 >= static_cast<long>(device->blocks.size()))
             continue;
