@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/FileSync.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -152,7 +154,7 @@ bool SettingsStore::save()
     if (fd < 0)
         return fail(std::strerror(errno));
     struct stat old {};
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, text) && syncFile(fd);
     // A file replaced keeps its permissions; a new one is the owner's alone, as made.
     if (ok && ::stat(target.c_str(), &old) == 0)
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
@@ -164,11 +166,7 @@ bool SettingsStore::save()
         return fail(std::strerror(saved));
     }
     // The rename itself reaches the disk with the folder.
-    const int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    syncFolderOf(target.string());
     readText_ = text;
     state_ = State::read;
     remembered_ = false;
