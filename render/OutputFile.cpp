@@ -117,7 +117,8 @@ bool OutputFile::create(const std::string& target)
         return false;
     }
     hidden_ = name.data();
-    held_ = holdUnfinished(hidden_, "prismoth: stopped again before " + target + " was finished; no video made");
+    held_ = holdUnfinished(hidden_, "prismoth: stopped again before " + target + " was finished; no video made",
+                           "prismoth: stopped again; " + target + " is complete");
     // mkstemps makes the file the owner's alone; a video is the person's, as cp makes it.
     const bool moded = fchmod(fd, userFileMode()) == 0;
     const int why = errno;
@@ -151,8 +152,7 @@ bool OutputFile::commit()
         }
         return false;
     }
-    letGoUnfinished(held_);
-    held_ = -1;
+    markFinished(held_);
     hidden_.clear();
     // The new name lasts with its folder; the video is complete either way.
     syncFolderOf(target_);
@@ -161,9 +161,10 @@ bool OutputFile::commit()
 
 void OutputFile::discard()
 {
-    if (!hidden_.empty())
-        unlink(hidden_.c_str());
+    // Let go first: a file gone while held reads as one that took its final name.
     letGoUnfinished(held_);
     held_ = -1;
+    if (!hidden_.empty())
+        unlink(hidden_.c_str());
     hidden_.clear();
 }
