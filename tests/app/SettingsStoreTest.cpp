@@ -97,6 +97,26 @@ TEST(SettingsStoreTest, AMissingFileIsMadeWithItsFolderOnlyWhenAKeyChangedASetti
     EXPECT_EQ(next.values(), fivePassesNoMirrors());
 }
 
+// The settings are the person's own business: a new file is theirs alone, whatever the
+// umask would let others see (videos and snapshots follow it; this file does not).
+TEST(SettingsStoreTest, ANewFileIsTheOwnersAloneWhateverTheUmask)
+{
+    const mode_t before = umask(022);
+    for (mode_t mask : {0, 02, 022, 077}) {
+        ScratchDirectory scratch;
+        umask(mask);
+        const fs::path path = scratch.path() / "settings.conf";
+        SettingsStore store(path.string());
+        store.load();
+        store.remember(SettingKey::mirrors, fivePassesNoMirrors());
+        ASSERT_TRUE(store.save());
+        struct stat made {};
+        ASSERT_EQ(stat(path.c_str(), &made), 0);
+        EXPECT_EQ(made.st_mode & 07777, 0600u) << std::oct << mask;
+    }
+    umask(before);
+}
+
 TEST(SettingsStoreTest, BadLinesAreToldOnceEachAndKeptWhenOtherKeysAreWritten)
 {
     ScratchDirectory scratch;
