@@ -56,27 +56,16 @@ int writePacket(void* opaque, std::uint8_t* buffer, int size)
     return done;
 }
 
+// avio_seek hands on absolute positions only (SEEK_SET), and asks the size with
+// AVSEEK_SIZE.
 std::int64_t seekTo(void* opaque, std::int64_t offset, int whence)
 {
     auto* file = static_cast<Descriptor*>(opaque);
-    struct stat info {};
-    switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE:
+    if ((whence & ~AVSEEK_FORCE) == AVSEEK_SIZE) {
+        struct stat info {};
         return fstat(file->fd, &info) == 0 ? info.st_size : AVERROR(errno);
-    case SEEK_SET:
-        break;
-    case SEEK_CUR:
-        offset += file->position;
-        break;
-    case SEEK_END:
-        if (fstat(file->fd, &info) != 0)
-            return AVERROR(errno);
-        offset += info.st_size;
-        break;
-    default:
-        return AVERROR(EINVAL);
     }
-    if (offset < 0)
+    if ((whence & ~AVSEEK_FORCE) != SEEK_SET || offset < 0)
         return AVERROR(EINVAL);
     file->position = offset;
     return offset;
