@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "common/FileSync.h"
+#include "common/UnfinishedFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -153,6 +154,8 @@ bool SettingsStore::save()
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(std::strerror(errno));
+    // A second quit signal while the disk is slow must not leave the temporary behind.
+    const int held = holdUnfinished(temporary, "Prismoth: stopped again; the settings are not saved", "");
     struct stat old {};
     bool ok = writeAll(fd, text) && syncFile(fd);
     // A file replaced keeps its permissions; a new one is the owner's alone, as made.
@@ -162,9 +165,11 @@ bool SettingsStore::save()
     ::close(fd);
     if (!ok || ::rename(temporary.c_str(), target.c_str()) != 0) {
         const int saved = ok ? errno : writeError;
+        letGoUnfinished(held);
         ::unlink(temporary.c_str());
         return fail(std::strerror(saved));
     }
+    letGoUnfinished(held);
     // The rename itself reaches the disk with the folder.
     syncFolderOf(target.string());
     readText_ = text;
