@@ -38,7 +38,7 @@ public:
     // The hidden name's pattern for a target: ".NAME.XXXXXX.part" in its folder, where
     // mkstemps fills in the Xs; NAME is cut short (at a whole UTF-8 character) where the
     // pattern would be longer than the folder's `nameMax`.
-    static std::string hiddenPattern(const std::string& target, std::size_t nameMax = 255);
+    static std::string hiddenPattern(const std::string& target, std::size_t nameMax);
     // The folder a path names its file in: "." for a bare name, "/" for one in the root.
     static std::string folderOf(const std::string& path);
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -51,7 +52,7 @@ TEST(OutputFile, NamesBesideTheTarget)
         {"/a/b/clip.webm", "/a/b/.clip.webm.XXXXXX.part", "/a/b"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(OutputFile::hiddenPattern(c.target), c.pattern) << c.target;
+        EXPECT_EQ(OutputFile::hiddenPattern(c.target, 255), c.pattern) << c.target;
         EXPECT_EQ(OutputFile::folderOf(c.target), c.folder) << c.target;
     }
 }
@@ -245,6 +246,25 @@ TEST(OutputFile, TheModeFollowsTheUmask)
         EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << c.mask;
     }
     umask(before);
+}
+
+// A record discarded, then gone, lets go of its place in UnfinishedFiles once only: a
+// file made meanwhile keeps its own, and a hard stop still removes it.
+TEST(OutputFile, ADiscardedRecordLetsGoOnce)
+{
+    ScratchDirectory scratch;
+    std::optional<OutputFile> first;
+    first.emplace();
+    ASSERT_TRUE(first->create("first.mp4"));
+    first->discard();
+    OutputFile second;
+    ASSERT_TRUE(second.create("second.mp4"));
+    first.reset();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(removeUnfinishedFiles(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "prismoth: stopped again before second.mp4 was finished; no video made\n");
+    EXPECT_EQ(listing(scratch.path()), "");
 }
 
 // A hard stop while the video is made removes its hidden file and says so; once it has
