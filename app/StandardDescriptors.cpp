@@ -12,7 +12,7 @@ void openClosedStandardDescriptors()
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
         // The lowest free descriptor, so this one, the lower ones being open by now.
-        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        const int opened = open("/dev/null", O_RDWR);
         if (opened >= 0 && opened != fd) {
             dup2(opened, fd);
             close(opened);

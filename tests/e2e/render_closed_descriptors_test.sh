@@ -23,6 +23,12 @@ for c in "0:<&-" "1:>&-" "2:2>&-" "012:<&- >&- 2>&-"; do
         [[ $fds == *$fd* ]] && want=/dev/null
         held=$(readlink "/proc/$pid/fd/$fd" || echo "closed")
         [ "$held" = "$want" ] || fail "$closed: descriptor $fd is $held, not $want"
+        # Read from 0, written to 1 and 2: the access mode, the flags' last octal digit.
+        access=$(awk '/^flags:/ { print substr($2, length($2)) % 4 }' "/proc/$pid/fdinfo/$fd")
+        case "$fd:$access" in
+        0:0 | 0:2 | [12]:1 | [12]:2) ;;
+        *) fail "$closed: descriptor $fd opened with access mode $access" ;;
+        esac
     done
     status=0
     wait "$pid" || status=$?
