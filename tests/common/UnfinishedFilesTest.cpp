@@ -51,7 +51,11 @@ TEST(UnfinishedFiles, AHardStopRemovesWhatIsUnfinishedAndSaysWhatBecameOfEach)
         testing::internal::CaptureStderr();
         EXPECT_EQ(removeUnfinishedFiles(), 0) << c.what;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        // Let go by its owner, the place is free again, after a hard stop too.
         letGoUnfinished(handle);
+        const int next = holdUnfinished("y.part", "", "");
+        EXPECT_EQ(next, handle) << c.what;
+        letGoUnfinished(next);
         fs::remove("x.part");
         fs::remove("x");
     }

@@ -248,23 +248,33 @@ TEST(OutputFile, TheModeFollowsTheUmask)
     umask(before);
 }
 
-// A record discarded, then gone, lets go of its place in UnfinishedFiles once only: a
-// file made meanwhile keeps its own, and a hard stop still removes it.
-TEST(OutputFile, ADiscardedRecordLetsGoOnce)
+// A record lets go of its own place in UnfinishedFiles only, and once: another file
+// being made keeps its place whatever becomes of the record, and a hard stop still
+// removes that file.
+TEST(OutputFile, ARecordLetsGoOfItsOwnPlaceOnly)
 {
-    ScratchDirectory scratch;
-    std::optional<OutputFile> first;
-    first.emplace();
-    ASSERT_TRUE(first->create("first.mp4"));
-    first->discard();
-    OutputFile second;
-    ASSERT_TRUE(second.create("second.mp4"));
-    first.reset();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(removeUnfinishedFiles(), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "prismoth: stopped again before second.mp4 was finished; no video made\n");
-    EXPECT_EQ(listing(scratch.path()), "");
+    enum class Fate { discardedThenGone, neverCreated, refused };
+    for (Fate fate : {Fate::discardedThenGone, Fate::neverCreated, Fate::refused}) {
+        ScratchDirectory scratch;
+        std::ofstream("taken.mp4") << "mine";
+        std::optional<OutputFile> record;
+        record.emplace();
+        if (fate == Fate::discardedThenGone) {
+            ASSERT_TRUE(record->create("first.mp4"));
+            record->discard();
+        }
+        if (fate == Fate::refused) {
+            ASSERT_FALSE(record->create("taken.mp4"));
+        }
+        OutputFile other;
+        ASSERT_TRUE(other.create("other.mp4"));
+        record.reset();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(removeUnfinishedFiles(), 1) << static_cast<int>(fate);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "prismoth: stopped again before other.mp4 was finished; no video made\n");
+        EXPECT_EQ(listing(scratch.path()), "taken.mp4 ") << static_cast<int>(fate);
+    }
 }
 
 // A hard stop while the video is made removes its hidden file and says so; once it has
