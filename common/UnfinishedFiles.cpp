@@ -69,7 +69,7 @@ int holdUnfinished(const std::string& path, const std::string& removedLine, cons
 
 void markFinished(int handle)
 {
-    if (handle < 0 || handle >= placeCount)
+    if (handle < 0)
         return;
     int expected = unfinished;
     places[handle].state.compare_exchange_strong(expected, finished);
@@ -77,7 +77,7 @@ void markFinished(int handle)
 
 void letGoUnfinished(int handle)
 {
-    if (handle < 0 || handle >= placeCount)
+    if (handle < 0)
         return;
     // One the handler is busy with stays its own: the process ends with that signal.
     for (int state : {unfinished, finished, told}) {

@@ -16,8 +16,8 @@ extern "C" {
 namespace {
 
 struct Descriptor {
-    int fd = -1;
-    std::int64_t position = 0;
+    int fd;
+    std::int64_t position;
 };
 
 constexpr int bufferSize = 64 * 1024;

@@ -180,6 +180,31 @@ TEST(OutputFile, WithoutRenameat2ALinkNamesTheVideo)
     }
 }
 
+// The descriptors open in this process.
+int openDescriptors()
+{
+    return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// A record keeps no descriptor open, made, committed or discarded: the writer opens the
+// file on its own.
+TEST(OutputFile, KeepsNoDescriptorOpen)
+{
+    ScratchDirectory scratch;
+    const int before = openDescriptors();
+    for (bool commit : {true, false}) {
+        OutputFile file;
+        ASSERT_TRUE(file.create(commit ? "kept.mp4" : "dropped.mp4")) << file.error();
+        EXPECT_EQ(openDescriptors(), before) << "made";
+        if (commit) {
+            ASSERT_TRUE(file.commit()) << file.error();
+        } else {
+            file.discard();
+        }
+        EXPECT_EQ(openDescriptors(), before) << commit;
+    }
+}
+
 // A legal name is never refused for the additions of the hidden one: its stem is cut
 // short, at a whole character, to fit the folder's longest name.
 TEST(OutputFile, TheHiddenNameFitsWhereTheNameDoes)
