@@ -24,10 +24,7 @@ extern "C" void onQuitSignal(int signal)
     // process once this handler returns.
     const int saved = errno;
     removeUnfinishedFiles();
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
+    std::signal(signal, SIG_DFL);
     raise(signal);
     errno = saved;
 }
