@@ -45,6 +45,8 @@ TEST(DescriptorIo, WritesSeeksAndReadsBackAsAMuxerDoes)
 
     AVIOContext* reader = openDescriptorIo(fd, false);
     ASSERT_NE(reader, nullptr);
+    // The size as the file has it, which a reader asks of the descriptor.
+    EXPECT_EQ(avio_size(reader), 12);
     struct Step {
         long long seek;
         int whence;
