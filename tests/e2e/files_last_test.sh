@@ -5,6 +5,7 @@
 # fsync of the folder.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/render_lib.sh"
+strace -qq -o /dev/null true || fail "strace cannot trace here (ptrace refused), and this check watches through it"
 
 # The calls that make a file last or name it, each with the paths of its descriptors.
 TRACE=(strace -f -y -qq --seccomp-bpf -e trace=fsync,fdatasync,rename,renameat,renameat2,link,linkat -o)

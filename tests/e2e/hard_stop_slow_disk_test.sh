@@ -5,6 +5,7 @@
 # a run.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/render_lib.sh"
+strace -qq -o /dev/null true || fail "strace cannot trace here (ptrace refused), and this check watches through it"
 
 # Runs a program with every fsync held up 4 s on entry. The two signals below are of two
 # kinds: two of a kind sent while the threads that could take them are held up merge
