@@ -80,6 +80,37 @@ TEST(DescriptorIo, WritesSeeksAndReadsBackAsAMuxerDoes)
     EXPECT_EQ(contents("clip"), "sizebodytail!");
 }
 
+// Seeks beyond what a context holds in its buffer reach the descriptor, the start of
+// the file among them.
+TEST(DescriptorIo, FarSeeksReachTheFile)
+{
+    ScratchDirectory scratch;
+    const int fd = open("clip", O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    std::string data(300000, '\0');
+    for (std::size_t k = 0; k < data.size(); ++k)
+        data[k] = static_cast<char>('a' + (k / 1000) % 26);
+    AVIOContext* writer = openDescriptorIo(fd, true);
+    ASSERT_NE(writer, nullptr);
+    avio_write(writer, reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    // A size filled in at the start once the rest is written, as containers do.
+    EXPECT_EQ(avio_seek(writer, 0, SEEK_SET), 0);
+    avio_write(writer, reinterpret_cast<const unsigned char*>("SIZE"), 4);
+    EXPECT_EQ(closeDescriptorIo(&writer), 0);
+    data.replace(0, 4, "SIZE");
+
+    AVIOContext* reader = openDescriptorIo(fd, false);
+    ASSERT_NE(reader, nullptr);
+    for (long long at : {250000LL, 4LL, 0LL, 150000LL, 299996LL, 0LL}) {
+        ASSERT_EQ(avio_seek(reader, at, SEEK_SET), at);
+        char got[5] = {};
+        ASSERT_EQ(avio_read(reader, reinterpret_cast<unsigned char*>(got), 4), 4) << at;
+        EXPECT_EQ(std::string(got), data.substr(static_cast<std::size_t>(at), 4)) << at;
+    }
+    closeDescriptorIo(&reader);
+    close(fd);
+}
+
 TEST(DescriptorIo, AWriteThatFailsIsTheContextsError)
 {
     ScratchDirectory scratch;
