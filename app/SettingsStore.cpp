@@ -9,6 +9,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/FileSync.h"
+#include "common/UnfinishedFiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -151,8 +154,10 @@ bool SettingsStore::save()
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(std::strerror(errno));
+    // A second quit signal while the disk is slow must not leave the temporary behind.
+    const int held = holdUnfinished(temporary, "Prismoth: stopped again; the settings are not saved", "");
     struct stat old {};
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, text) && syncFile(fd);
     // A file replaced keeps its permissions; a new one is the owner's alone, as made.
     if (ok && ::stat(target.c_str(), &old) == 0)
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
@@ -160,15 +165,13 @@ bool SettingsStore::save()
     ::close(fd);
     if (!ok || ::rename(temporary.c_str(), target.c_str()) != 0) {
         const int saved = ok ? errno : writeError;
+        letGoUnfinished(held);
         ::unlink(temporary.c_str());
         return fail(std::strerror(saved));
     }
+    letGoUnfinished(held);
     // The rename itself reaches the disk with the folder.
-    const int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    syncFolderOf(target.string());
     readText_ = text;
     state_ = State::read;
     remembered_ = false;

@@ -11,6 +11,7 @@
 #include "app/QuitSignals.h"
 #include "app/ScreenSaver.h"
 #include "app/SettingsStore.h"
+#include "app/StandardDescriptors.h"
 #include "render/VideoRender.h"
 #include "sound/MusicGenerator.h"
 #include "soundserver/SoundServer.h"
@@ -45,6 +46,7 @@ int makeVideo(const CommandLine& line)
 
 int main(int argc, char** argv)
 {
+    openClosedStandardDescriptors();
     const CommandLine line = parseCommandLine(argc, argv);
     switch (line.action) {
     case CommandLine::Action::help:

@@ -1,19 +1,47 @@
-// See MediaWriter.h. libavformat for the container and its file.
+// See MediaWriter.h. libavformat for the container, writing through a descriptor of our
+// own.
 #include "render/MediaWriter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
 #include "render/AvError.h"
+#include "render/DescriptorIo.h"
+
+namespace {
+
+// The muxer reopens its file to read it back (moving the index to the front): it gets
+// a reader over the same descriptor, never the name taken as a URL.
+int reopenForReading(AVFormatContext* file, AVIOContext** io, const char*, int flags, AVDictionary**)
+{
+    if (flags & AVIO_FLAG_WRITE)
+        return AVERROR(EPERM);
+    *io = openDescriptorIo(*static_cast<int*>(file->opaque), false);
+    return *io ? 0 : AVERROR(ENOMEM);
+}
+
+int closeReader(AVFormatContext*, AVIOContext* io)
+{
+    return closeDescriptorIo(&io);
+}
+
+}  // namespace
 
 MediaWriter::~MediaWriter()
 {
     if (file_) {
-        if (file_->pb)
-            avio_closep(&file_->pb);
+        closeDescriptorIo(&file_->pb);
         avformat_free_context(file_);
     }
+    if (fd_ >= 0)
+        close(fd_);
 }
 
 bool MediaWriter::open(const std::string& path, const VideoFormat& format, const MediaSettings& settings)
@@ -26,11 +54,19 @@ bool MediaWriter::open(const std::string& path, const VideoFormat& format, const
     if (!video_.open(file_, format, settings.width, settings.height, settings.fps, error_) ||
         !audio_.open(file_, format, settings.audioRate, settings.audioChannels, error_))
         return false;
-    status = avio_open(&file_->pb, path.c_str(), AVIO_FLAG_WRITE);
-    if (status < 0) {
-        error_ = "cannot write " + path + ": " + avErrorText(status);
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd_ < 0) {
+        error_ = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
+    file_->pb = openDescriptorIo(fd_, true);
+    if (!file_->pb) {
+        error_ = "out of memory for " + path;
+        return false;
+    }
+    file_->opaque = &fd_;
+    file_->io_open = reopenForReading;
+    file_->io_close2 = closeReader;
     AVDictionary* options = nullptr;
     if (format.faststart)
         av_dict_set(&options, "movflags", "+faststart", 0);
@@ -64,9 +100,11 @@ bool MediaWriter::finish()
         return false;
     }
     // The last buffered bytes reach the file here; a full disk may show only now.
-    status = file_->pb->error;
-    if (status >= 0)
-        status = avio_closep(&file_->pb);
+    status = closeDescriptorIo(&file_->pb);
+    const int closed = close(fd_);
+    fd_ = -1;
+    if (status >= 0 && closed != 0)
+        status = AVERROR(errno);
     if (status < 0) {
         error_ = "cannot write the video: " + avErrorText(status);
         return false;

@@ -23,7 +23,8 @@ public:
     MediaWriter(const MediaWriter&) = delete;
     MediaWriter& operator=(const MediaWriter&) = delete;
 
-    // Sets up both encoders, then opens `path` for writing and writes the header.
+    // Sets up both encoders, then opens `path` for writing and writes the header. The
+    // path is a file's, whatever it holds (a colon, "file:"), never a URL.
     bool open(const std::string& path, const VideoFormat& format, const MediaSettings& settings);
     // One frame of OpenGL's RGBA read-back, bottom row first.
     bool writeFrame(const std::uint8_t* rgba);
@@ -39,6 +40,7 @@ public:
 
 private:
     struct AVFormatContext* file_ = nullptr;
+    int fd_ = -1;
     VideoStream video_;
     AudioStream audio_;
     bool headerWritten_ = false;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "common/FileSync.h"
+
 std::string snapshotFileName(int width, int height, int number)
 {
     char name[64];
@@ -124,8 +126,9 @@ Outcome writeAndPlace(const std::string& fileName, int width, int height, png_by
     std::vector<char> title(fileName.begin(), fileName.end());
     title.push_back('\0');
     bool ok = writeRows(w, title.data(), width, height, rows);
-    // A full disk may only show when the buffered tail is flushed.
-    if (ok && std::fflush(w.file) != 0)
+    // A full disk may only show when the buffered tail is flushed; the data is on the
+    // disk before the picture takes its name, so a crash leaves no short file there.
+    if (ok && (std::fflush(w.file) != 0 || !syncFile(fileno(w.file))))
         ok = false;
     const int writeError = ok ? 0 : (errno ? errno : EIO);
     const bool closed = std::fclose(w.file) == 0;
@@ -136,8 +139,11 @@ Outcome writeAndPlace(const std::string& fileName, int width, int height, png_by
         unlink(partName.c_str());
         return Outcome::failed;
     }
-    if (placeFile(partName, fileName))
+    if (placeFile(partName, fileName)) {
+        // The name lasts with its folder; the picture is whole either way.
+        syncFolderOf(fileName);
         return Outcome::saved;
+    }
     const int placeError = errno;
     unlink(partName.c_str());
     if (placeError == EEXIST)

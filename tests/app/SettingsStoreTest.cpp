@@ -8,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "common/UnfinishedFiles.h"
 #include "tests/support/ScratchDirectory.h"
 
 namespace fs = std::filesystem;
@@ -95,6 +97,61 @@ TEST(SettingsStoreTest, AMissingFileIsMadeWithItsFolderOnlyWhenAKeyChangedASetti
     next.load();
     EXPECT_TRUE(next.found());
     EXPECT_EQ(next.values(), fivePassesNoMirrors());
+}
+
+// The settings are the person's own business: a new file is theirs alone, whatever the
+// umask would let others see (videos and snapshots follow it; this file does not).
+TEST(SettingsStoreTest, ANewFileIsTheOwnersAloneWhateverTheUmask)
+{
+    const mode_t before = umask(022);
+    for (mode_t mask : {0, 02, 022, 077}) {
+        ScratchDirectory scratch;
+        umask(mask);
+        const fs::path path = scratch.path() / "settings.conf";
+        SettingsStore store(path.string());
+        store.load();
+        store.remember(SettingKey::mirrors, fivePassesNoMirrors());
+        ASSERT_TRUE(store.save());
+        struct stat made {};
+        ASSERT_EQ(stat(path.c_str(), &made), 0);
+        EXPECT_EQ(made.st_mode & 07777, 0600u) << std::oct << mask;
+    }
+    umask(before);
+}
+
+// How many files a hard stop could still be told about, counted by taking every free
+// place and giving each back.
+int freePlaces()
+{
+    std::vector<int> taken;
+    for (int handle; (handle = holdUnfinished("counted", "", "")) >= 0 && taken.size() < 100;)
+        taken.push_back(handle);
+    for (int handle : taken)
+        letGoUnfinished(handle);
+    return static_cast<int>(taken.size());
+}
+
+// Saved or refused, the settings give back the place their temporary file held for a
+// hard stop.
+TEST(SettingsStoreTest, ASaveGivesBackItsPlaceForAHardStop)
+{
+    ScratchDirectory scratch;
+    const int before = freePlaces();
+    ASSERT_GT(before, 0);
+    for (bool writable : {true, false}) {
+        const fs::path folder = scratch.path() / (writable ? "open" : "locked");
+        fs::create_directories(folder);
+        SettingsStore store((folder / "settings.conf").string());
+        store.load();
+        // A folder the file cannot replace its old self in: a folder in its place.
+        if (!writable)
+            fs::create_directories(folder / "settings.conf" / "inside");
+        store.remember(SettingKey::mirrors, fivePassesNoMirrors());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(store.save(), writable);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(freePlaces(), before) << writable;
+    }
 }
 
 TEST(SettingsStoreTest, BadLinesAreToldOnceEachAndKeptWhenOtherKeysAreWritten)
