@@ -39,8 +39,14 @@ void setContextAttributes(bool stereo)
 
 }  // namespace
 
-bool platformStart()
+bool platformStart(bool x11Only)
 {
+    // SDL takes X11 whenever DISPLAY is set, even in a Wayland session, where the window
+    // would then be upscaled and its full screen the X server's. Native Wayland first, X11
+    // where Wayland cannot be had; a driver the user names rules.
+    const char* named = SDL_getenv("SDL_VIDEODRIVER");
+    if (!named || !*named)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, x11Only ? "x11" : "wayland,x11");
     // SIGINT and SIGTERM are ours (app/QuitSignals.h): SDL's handlers would only turn
     // them into a queued event while its video layer runs, and not at all before or after.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -57,8 +63,7 @@ bool platformStart()
     // Without a display SDL falls back to drivers that show nothing and take no keys;
     // the program would then run unseen and never end. Only take them when asked for.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && (!asked || !*asked) &&
+    if (driver && (!named || !*named) &&
         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
         std::fprintf(stderr, "Prismoth: no display to open a window on\n");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -102,16 +107,27 @@ int pointerDisplay()
     return displayHolding(displayBoxes(), x, y);
 }
 
+bool waylandAlone()
+{
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* display = SDL_getenv("WAYLAND_DISPLAY");
+    const char* socket = SDL_getenv("WAYLAND_SOCKET");
+    return (!x11 || !*x11) && ((display && *display) || (socket && *socket));
+}
+
 int windowDisplay(const NativeWindow& w)
 {
     return w.window ? SDL_GetWindowDisplayIndex(w.window) : -1;
 }
 
-bool openWindow(NativeWindow& w, const char* title, const ScreenBox& display, bool fullscreen)
+bool openWindow(NativeWindow& w, const char* title, const ScreenBox& display, bool fullscreen,
+                const WindowSpot* framedAt)
 {
-    const Uint32 flags = SDL_WINDOW_OPENGL |
-                         (fullscreen ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP
-                                     : SDL_WINDOW_RESIZABLE);
+    // The desktop's own full screen, so that it hides its panels and knows the window
+    // covers the display; made on the display holding the window's box. Every pixel of a
+    // scaled display is drawn, not a smaller picture the compositor enlarges.
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE);
     const ScreenBox client = clientBox(display, fullscreen);
     // The visual is chosen with the window: ask for stereo, settle for mono (Mesa has none).
     setContextAttributes(true);
@@ -132,7 +148,10 @@ bool openWindow(NativeWindow& w, const char* title, const ScreenBox& display, bo
     }
     w.id = SDL_GetWindowID(w.window);
     holdScreenSaver(true);
-    if (!fullscreen) {
+    if (!fullscreen && framedAt) {
+        // Back where the last framed window was.
+        SDL_SetWindowPosition(w.window, framedAt->x, framedAt->y);
+    } else if (!fullscreen) {
         // The frame is known once the window exists: centre the window with its frame.
         FrameBorders frame;
         if (SDL_GetWindowBordersSize(w.window, &frame.top, &frame.left, &frame.bottom,
@@ -142,6 +161,31 @@ bool openWindow(NativeWindow& w, const char* title, const ScreenBox& display, bo
         }
     }
     return true;
+}
+
+bool windowSpot(const NativeWindow& w, WindowSpot& at)
+{
+    if (!w.window || (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) != 0)
+        return false;
+    SDL_GetWindowPosition(w.window, &at.x, &at.y);
+    return true;
+}
+
+DesktopSize drawableSize(const NativeWindow& w)
+{
+    DesktopSize size;
+    if (w.window)
+        SDL_GL_GetDrawableSize(w.window, &size.width, &size.height);
+    return size;
+}
+
+double pixelScale(const NativeWindow& w)
+{
+    int width = 0, height = 0;
+    if (w.window)
+        SDL_GetWindowSize(w.window, &width, &height);
+    const DesktopSize drawable = drawableSize(w);
+    return width > 0 && drawable.width > 0 ? static_cast<double>(drawable.width) / width : 1.0;
 }
 
 void closeWindow(NativeWindow& w)
@@ -213,10 +257,13 @@ void sleepUntil(std::int64_t steadyNs, std::int64_t maxNs)
 bool peekMessage(const NativeWindow& w, Message& out)
 {
     EventContext context{w.id, postedType(), 0, 0};
-    if (w.window)
-        SDL_GL_GetDrawableSize(w.window, &context.clientWidth, &context.clientHeight);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        // Read after the poll, which takes in the window's new size with its events.
+        if (w.window) {
+            SDL_GL_GetDrawableSize(w.window, &context.clientWidth, &context.clientHeight);
+            SDL_GetWindowSize(w.window, &context.windowWidth, &context.windowHeight);
+        }
         followWindowShown(event, w.id);
         if (translateEvent(event, context, out))
             return true;
