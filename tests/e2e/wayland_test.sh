@@ -97,24 +97,26 @@ sleep 2
 key p
 wait_snapshot "$WORK/pictures/snap_2560_x_1440_1.png"
 session WAYLAND_DISPLAY=wayland-1 grim "$WORK/screen.png" || fail "grim took no screenshot"
-[ "$(identify -format '%wx%h' "$WORK/screen.png")" = 2560x1440 ] || fail "screenshot not 2560x1440"
+shot_size=$(identify -format '%wx%h' "$WORK/screen.png")
+[ "$shot_size" = 2560x1440 ] || fail "screenshot $shot_size, not 2560x1440"
 blocks=$(convert "$WORK/screen.png" -gravity center -crop 1024x768+0+0 +repage ppm:- |
     "$PRISMOTH_PIXEL_BLOCKS") || fail "no picture to judge on the screen"
 echo "screen at scale 2: $blocks"
 awk '{exit !($4 < 0.5)}' <<<"$blocks" || fail "the picture is doubled from half its pixels ($blocks)"
 
 # The output's rate, at a mode cheap enough to draw on a loaded machine.
-sway_cmd output HEADLESS-1 mode 1280x720@60Hz scale 1
-OUTPUT_RECT='{x: 0, y: 0, width: 1280, height: 720}'
+sway_cmd output HEADLESS-1 mode 1920x1080@60Hz scale 1
 sleep 1
 rate=$(commit_rate 3)
 echo "frames a second at 60 Hz: $rate"
 awk -v r="$rate" 'BEGIN {exit !(r > 40 && r < 64)}' || fail "$rate frames a second at 60 Hz"
 sway_cmd output HEADLESS-1 mode 1280x720@30Hz
+OUTPUT_RECT='{x: 0, y: 0, width: 1280, height: 720}'
 sleep 1
 rate=$(commit_rate 3)
 echo "frames a second at 30 Hz: $rate"
-awk -v r="$rate" 'BEGIN {exit !(r > 24 && r < 32)}' || fail "$rate frames a second at 30 Hz"
+awk -v r="$rate" 'BEGIN {exit !(r > 24 && r < 32)}' ||
+    fail "$rate frames a second at 30 Hz; output: $(swaymsg -s "$SOCK" -t get_outputs -r | jq -c '.[0].current_mode')"
 
 # Hidden away, as the compositor minimises, the idle is free; shown again, held.
 sway_cmd '[app_id=prismoth]' move scratchpad
