@@ -148,14 +148,19 @@ bool openWindow(NativeWindow& w, const char* title, const ScreenBox& display, bo
     }
     w.id = SDL_GetWindowID(w.window);
     holdScreenSaver(true);
-    if (!fullscreen && framedAt) {
-        // Back where the last framed window was.
-        SDL_SetWindowPosition(w.window, framedAt->x, framedAt->y);
-    } else if (!fullscreen) {
-        // The frame is known once the window exists: centre the window with its frame.
+    if (!fullscreen) {
+        // The frame is known once the window exists (SDL places the client area by it):
+        // centre the window with its frame, or put it back where the last one was.
         FrameBorders frame;
-        if (SDL_GetWindowBordersSize(w.window, &frame.top, &frame.left, &frame.bottom,
-                                     &frame.right) == 0) {
+        const bool framed = SDL_GetWindowBordersSize(w.window, &frame.top, &frame.left,
+                                                     &frame.bottom, &frame.right) == 0;
+        if (framedAt) {
+            // Until the window manager has framed the window SDL knows no frame, and the
+            // position given is the frame's corner.
+            const bool known = framed && (frame.left != 0 || frame.top != 0);
+            SDL_SetWindowPosition(w.window, framedAt->x - (known ? 0 : framedAt->frameLeft),
+                                  framedAt->y - (known ? 0 : framedAt->frameTop));
+        } else if (framed) {
             const ScreenBox placed = clientBox(display, false, frame);
             SDL_SetWindowPosition(w.window, placed.x, placed.y);
         }
@@ -168,6 +173,9 @@ bool windowSpot(const NativeWindow& w, WindowSpot& at)
     if (!w.window || (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) != 0)
         return false;
     SDL_GetWindowPosition(w.window, &at.x, &at.y);
+    int bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(w.window, &at.frameTop, &at.frameLeft, &bottom, &right) != 0)
+        at.frameTop = at.frameLeft = 0;
     return true;
 }
 

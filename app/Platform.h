@@ -46,10 +46,12 @@ int windowDisplay(const NativeWindow& w);
 // Vertical dots per inch of the window's display; 96 where the display does not say.
 int displayDpi(const NativeWindow& w);
 
-// Where a framed window's client area starts on the desktop.
+// Where a framed window's client area starts on the desktop, and its frame's left and top.
 struct WindowSpot {
     int x = 0;
     int y = 0;
+    int frameLeft = 0;
+    int frameTop = 0;
 };
 
 // Opens the window on the display with its context made current: the desktop's full
