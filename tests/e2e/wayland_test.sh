@@ -104,6 +104,19 @@ blocks=$(convert "$WORK/screen.png" -gravity center -crop 1024x768+0+0 +repage p
 echo "screen at scale 2: $blocks"
 awk '{exit !($4 < 0.5)}' <<<"$blocks" || fail "the picture is doubled from half its pixels ($blocks)"
 
+# The table of keys as the screen shows it; prints its text's pixels. The table stands in
+# the same share of the screen at every size.
+table_text() {
+    local shot="$WORK/table-$1.png" w h
+    key h
+    sleep 1
+    session WAYLAND_DISPLAY=wayland-1 grim "$shot" || fail "grim took no screenshot of the table"
+    key h
+    read -r w h <<<"$(identify -format '%w %h' "$shot")"
+    text_in "$shot" "$((w * 350 / 640))x$((h * 266 / 480))+$((w * 150 / 640))+$((h * 107 / 480))"
+}
+TABLE_AT_2=$(table_text scale-2)
+
 # The output's rate, at a mode cheap enough to draw on a loaded machine.
 sway_cmd output HEADLESS-1 mode 1920x1080@60Hz scale 1
 sleep 1
@@ -131,6 +144,12 @@ wait_node '.fullscreen_mode == 0 and .shell == "xdg_shell" and .visible == true'
     fail "no window after F1: ${NODE:-none}"
 key -k F1
 fullscreen_on_output || fail "not full screen after the second F1: ${NODE:-none}"
+
+# The text reads as large at scale 2 as at scale 1: twice as high and wide, in pixels.
+TABLE_AT_1=$(table_text scale-1)
+echo "the table's text pixels: $TABLE_AT_2 at scale 2, $TABLE_AT_1 at scale 1"
+awk -v a="$TABLE_AT_2" -v b="$TABLE_AT_1" 'BEGIN {exit !(b > 500 && a > 2.5 * b && a < 6 * b)}' ||
+    fail "the table's text at scale 2 is not twice the size of that at scale 1 ($TABLE_AT_2 against $TABLE_AT_1 pixels)"
 
 key -k Escape
 expect_exit_zero Escape
