@@ -153,4 +153,14 @@ awk -v a="$TABLE_AT_2" -v b="$TABLE_AT_1" 'BEGIN {exit !(b > 500 && a > 2.5 * b 
 
 key -k Escape
 expect_exit_zero Escape
+
+# As a screen saver it draws into an X window, here the X display's root beside Wayland.
+(cd "$WORK/pictures" && exec "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$WORK" \
+    XDG_RUNTIME_DIR="$RT" WAYLAND_DISPLAY=wayland-1 DISPLAY="$XDISPLAY" "$WORK/prismoth" --root) \
+    >"$WORK/prismoth.log" 2>&1 &
+APP_PID=$!
+sleep 3
+kill -0 "$APP_PID" 2>/dev/null || fail "--root beside Wayland ended: $(cat "$WORK/prismoth.log")"
+kill "$APP_PID"
+expect_exit_zero "SIGTERM to --root"
 echo "wayland: ok"
