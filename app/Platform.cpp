@@ -37,6 +37,15 @@ void setContextAttributes(bool stereo)
     SDL_GL_SetAttribute(SDL_GL_STEREO, stereo ? 1 : 0);
 }
 
+// A Wayland display is found in the session's runtime folder, or handed over as a socket;
+// without either, trying one only puts a complaint on stderr.
+bool waylandReachable()
+{
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    const char* socket = SDL_getenv("WAYLAND_SOCKET");
+    return (runtime && *runtime) || (socket && *socket);
+}
+
 }  // namespace
 
 bool platformStart(bool x11Only)
@@ -46,7 +55,7 @@ bool platformStart(bool x11Only)
     // where Wayland cannot be had; a driver the user names rules.
     const char* named = SDL_getenv("SDL_VIDEODRIVER");
     if (!named || !*named)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, x11Only ? "x11" : "wayland,x11");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, x11Only || !waylandReachable() ? "x11" : "wayland,x11");
     // SIGINT and SIGTERM are ours (app/QuitSignals.h): SDL's handlers would only turn
     // them into a queued event while its video layer runs, and not at all before or after.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -57,7 +66,11 @@ bool platformStart(bool x11Only)
     // while a window of our own shows (ScreenSaverHold), never as the screen saver itself.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "Prismoth: %s\n", SDL_GetError());
+        // Neither display answered; a driver the user named says why it failed.
+        if (!named || !*named)
+            std::fprintf(stderr, "Prismoth: no display to open a window on\n");
+        else
+            std::fprintf(stderr, "Prismoth: %s\n", SDL_GetError());
         return false;
     }
     // Without a display SDL falls back to drivers that show nothing and take no keys;

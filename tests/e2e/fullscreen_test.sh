@@ -37,4 +37,8 @@ wait_window $((SCREEN_W - 8)) $((SCREEN_H - 64)) "${moved%% *}" ||
 
 press Escape
 expect_exit_zero Escape
+# With no session runtime folder there is no Wayland display to try, nor a complaint.
+if [ -z "${XDG_RUNTIME_DIR:-}" ] && grep -q XDG_RUNTIME_DIR "$WORK/prismoth.log"; then
+    fail "a Wayland display was tried without a runtime folder: $(cat "$WORK/prismoth.log")"
+fi
 echo "fullscreen: ok"
