@@ -101,6 +101,8 @@ TEST(EventTranslation, PositionsAndSizesComeInDrawablePixels)
          windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, ours, 640, 481), makeLParam(960, 722)},
         {"window of no size yet", {ours, posted, 2560, 1440, 0, 0}, motion(7, 9),
          makeLParam(7, 9)},
+        {"window of one unit at scale 2", {ours, posted, 2, 2, 1, 1}, motion(1, 1),
+         makeLParam(2, 2)},
         {"drawable of no size yet", {ours, posted, 0, 0, 1280, 720}, motion(7, 9),
          makeLParam(7, 9)},
     };
