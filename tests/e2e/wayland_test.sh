@@ -25,7 +25,7 @@ mkdir -p "$WORK/pictures"
 
 cat >"$WORK/sway.conf" <<EOF
 output HEADLESS-1 mode 2560x1440@60Hz scale 2
-exec sh -c 'echo "\$DISPLAY" >$RT/x-display'
+exec sh -c 'echo "\$WAYLAND_DISPLAY \$DISPLAY" >$RT/displays'
 EOF
 chmod 644 "$WORK/sway.conf"
 
@@ -39,12 +39,9 @@ session() {
     WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 sway -c "$WORK/sway.conf") \
     >"$WORK/sway.log" 2>&1 &
 HELPER_PIDS+=($!)
-for _ in $(seq 100); do
-    [ -s "$RT/x-display" ] && [ -S "$RT/wayland-1" ] && break
-    sleep 0.1
-done
-[ -s "$RT/x-display" ] || fail "sway did not start: $(tail -3 "$WORK/sway.log")"
-XDISPLAY=$(cat "$RT/x-display")
+wait_file "$RT/displays" || fail "sway did not start: $(tail -3 "$WORK/sway.log")"
+read -r WDISPLAY XDISPLAY <"$RT/displays"
+[ -n "$XDISPLAY" ] || fail "sway offers no X display"
 SOCK=$(ls "$RT"/sway-ipc.*.sock)
 
 sway_cmd() { swaymsg -s "$SOCK" "$@" >/dev/null; }
@@ -65,26 +62,26 @@ wait_node() {
 }
 # One key, as a person presses it (a bare key is lost before the window sees it).
 key() {
-    session WAYLAND_DISPLAY=wayland-1 wtype -s 700 "$@" -s 300
+    session WAYLAND_DISPLAY="$WDISPLAY" wtype -s 700 "$@" -s 300
 }
 OUTPUT_RECT='{x: 0, y: 0, width: 1280, height: 720}'
 fullscreen_on_output() {
     wait_node ".fullscreen_mode == 1 and (.rect | {x, y, width, height}) == $OUTPUT_RECT"
 }
 
-# Frames a second over the last $1 seconds, from the surface's commits in the protocol log.
+# Frames a second over the last $1 seconds, from the commits of the surface that committed
+# last (the window's) in the protocol log: commits less one, over the time they span.
 commit_rate() {
-    local seconds=$1 end
-    sleep "$seconds"
-    end=$(grep -o '^\[ *[0-9.]*\] *-> wl_surface@[0-9]*\.commit' "$WORK/prismoth.log" | tail -1 |
-        sed 's/^\[ *\([0-9.]*\)\].*/\1/')
-    grep -o '^\[ *[0-9.]*\] *-> wl_surface@[0-9]*\.commit' "$WORK/prismoth.log" |
-        sed 's/^\[ *\([0-9.]*\)\].*/\1/' |
-        awk -v end="$end" -v ms="$((seconds * 1000))" '$1 > end - ms {n++} END {printf "%.1f\n", (n - 1) * 1000 / ms}'
+    sleep "$1"
+    sed -n 's/^\[ *\([0-9.]*\)\] *-> wl_surface@\([0-9]*\)\.commit().*/\1 \2/p' "$WORK/prismoth.log" |
+        tac | awk -v ms="$(($1 * 1000))" '
+            NR == 1 {end = $1; surface = $2}
+            $2 == surface && $1 > end - ms {n++; first = $1}
+            END {if (n > 1) printf "%.1f\n", (n - 1) * 1000 / (end - first); else print 0}'
 }
 
 (cd "$WORK/pictures" && exec "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$WORK" \
-    XDG_RUNTIME_DIR="$RT" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" WAYLAND_DISPLAY=wayland-1 \
+    XDG_RUNTIME_DIR="$RT" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" WAYLAND_DISPLAY="$WDISPLAY" \
     DISPLAY="$XDISPLAY" WAYLAND_DEBUG=1 "$WORK/prismoth" --mute) >"$WORK/prismoth.log" 2>&1 &
 APP_PID=$!
 
@@ -96,7 +93,7 @@ fullscreen_on_output || fail "no full-screen window on the output: ${NODE:-none}
 sleep 2
 key p
 wait_snapshot "$WORK/pictures/snap_2560_x_1440_1.png"
-session WAYLAND_DISPLAY=wayland-1 grim "$WORK/screen.png" || fail "grim took no screenshot"
+session WAYLAND_DISPLAY="$WDISPLAY" grim "$WORK/screen.png" || fail "grim took no screenshot"
 shot_size=$(identify -format '%wx%h' "$WORK/screen.png")
 [ "$shot_size" = 2560x1440 ] || fail "screenshot $shot_size, not 2560x1440"
 blocks=$(convert "$WORK/screen.png" -gravity center -crop 1024x768+0+0 +repage ppm:- |
@@ -110,7 +107,7 @@ table_text() {
     local shot="$WORK/table-$1.png" w h
     key h
     sleep 1
-    session WAYLAND_DISPLAY=wayland-1 grim "$shot" || fail "grim took no screenshot of the table"
+    session WAYLAND_DISPLAY="$WDISPLAY" grim "$shot" || fail "grim took no screenshot of the table"
     key h
     read -r w h <<<"$(identify -format '%w %h' "$shot")"
     text_in "$shot" "$((w * 350 / 640))x$((h * 266 / 480))+$((w * 150 / 640))+$((h * 107 / 480))"
@@ -156,7 +153,7 @@ expect_exit_zero Escape
 
 # As a screen saver it draws into an X window, here the X display's root beside Wayland.
 (cd "$WORK/pictures" && exec "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$WORK" \
-    XDG_RUNTIME_DIR="$RT" WAYLAND_DISPLAY=wayland-1 DISPLAY="$XDISPLAY" "$WORK/prismoth" --root) \
+    XDG_RUNTIME_DIR="$RT" WAYLAND_DISPLAY="$WDISPLAY" DISPLAY="$XDISPLAY" "$WORK/prismoth" --root) \
     >"$WORK/prismoth.log" 2>&1 &
 APP_PID=$!
 sleep 3
