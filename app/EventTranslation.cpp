@@ -1,15 +1,27 @@
 // Event translation. Key repeats stay key-downs, so held keys repeat their action.
 #include "app/EventTranslation.h"
 
+#include <cmath>
+
 #include "app/KeyCodes.h"
 
 namespace {
+
+// A length along the window in its own units, in drawable pixels.
+int toPixels(int length, int pixels, int units)
+{
+    if (units <= 0 || pixels <= 0 || pixels == units)
+        return length;
+    return static_cast<int>(std::lround(static_cast<double>(length) * pixels / units));
+}
 
 bool translateWindowEvent(const SDL_WindowEvent& e, const EventContext& context, Message& out)
 {
     switch (e.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        out = {msg::size, msg::sizeChanged, makeLParam(e.data1, e.data2)};
+        out = {msg::size, msg::sizeChanged,
+               makeLParam(toPixels(e.data1, context.clientWidth, context.windowWidth),
+                          toPixels(e.data2, context.clientHeight, context.windowHeight))};
         return true;
     case SDL_WINDOWEVENT_RESTORED:
         out = {msg::size, msg::sizeRestored, makeLParam(context.clientWidth, context.clientHeight)};
@@ -62,7 +74,9 @@ bool translateEvent(const SDL_Event& event, const EventContext& context, Message
     case SDL_MOUSEMOTION:
         if (event.motion.windowID != context.windowId)
             return false;
-        out = {msg::mouseMove, 0, makeLParam(event.motion.x, event.motion.y)};
+        out = {msg::mouseMove, 0,
+               makeLParam(toPixels(event.motion.x, context.clientWidth, context.windowWidth),
+                          toPixels(event.motion.y, context.clientHeight, context.windowHeight))};
         return true;
     default:
         return false;

@@ -22,7 +22,9 @@ struct GLWindow {
     NativeWindow native;                  // window and its OpenGL context
     Application* application = nullptr;
     const char* title = "Prismoth";
-    int width = 0;   // size of the display the window opens on; resizing never changes it
+    // Size of the display the window opens on, in the drawable's pixels; resizing never
+    // changes it.
+    int width = 0;
     int height = 0;
     int display = 0;  // that display: the pointer's at start, then the one the window was on
     int bits = 32;
@@ -31,6 +33,9 @@ struct GLWindow {
     bool titleRecording = false;  // the title says the music is being recorded
     std::unique_ptr<FramePacer> pacer;  // when frames are drawn; made with the context
     int swapInterval = 0;               // what the driver was last asked for
+    // Where the last framed window was, for the next one on the same display.
+    std::optional<WindowSpot> framedAt;
+    int framedDisplay = -1;
 };
 
 // 1 while the outer loop is to build another window after the message loop ends.

@@ -4,6 +4,8 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+
 #include "app/KeysOverlay.h"
 #include "app/MediaBridge.h"
 #include "app/QuitSignals.h"
@@ -69,7 +71,7 @@ void renderFrame(GLWindow& window)
     }
     // After the snapshot, which stays a clean picture.
     if (recording && window.fullscreen)
-        drawRecordingSign(window.width, window.height);
+        drawRecordingSign(window.scene->width, window.scene->height);
     if (currentFont) {
         drawNote(*currentFont, screenNote.text());
         if (showKeys)
@@ -153,8 +155,10 @@ int runApplication(bool startFullscreen)
             window.scene = std::make_unique<Kaleidoscope>(window.width, window.height,
                                                           defaultContent, options);
             startScene(*window.scene);
-            currentFont = std::make_unique<BitmapFont>("Comic Sans MS", 12, 400,
-                                                       displayDpi(window.native));
+            // Text as large to the eye as on an unscaled display, drawn at every pixel.
+            const int dpi = static_cast<int>(
+                std::lround(displayDpi(window.native) * pixelScale(window.native)));
+            currentFont = std::make_unique<BitmapFont>("Comic Sans MS", 12, 400, dpi);
             // From the first picture on, not from the start of the slow start-up.
             if (startHint)
                 screenNote.show("H: keys", std::chrono::seconds(4));

@@ -37,10 +37,25 @@ void setContextAttributes(bool stereo)
     SDL_GL_SetAttribute(SDL_GL_STEREO, stereo ? 1 : 0);
 }
 
+// A Wayland display is found in the session's runtime folder, or handed over as a socket;
+// without either, trying one only puts a complaint on stderr.
+bool waylandReachable()
+{
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    const char* socket = SDL_getenv("WAYLAND_SOCKET");
+    return (runtime && *runtime) || (socket && *socket);
+}
+
 }  // namespace
 
-bool platformStart()
+bool platformStart(bool x11Only)
 {
+    // SDL takes X11 whenever DISPLAY is set, even in a Wayland session, where the window
+    // would then be upscaled and its full screen the X server's. Native Wayland first, X11
+    // where Wayland cannot be had; a driver the user names rules.
+    const char* named = SDL_getenv("SDL_VIDEODRIVER");
+    if (!named || !*named)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, x11Only || !waylandReachable() ? "x11" : "wayland,x11");
     // SIGINT and SIGTERM are ours (app/QuitSignals.h): SDL's handlers would only turn
     // them into a queued event while its video layer runs, and not at all before or after.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -51,14 +66,17 @@ bool platformStart()
     // while a window of our own shows (ScreenSaverHold), never as the screen saver itself.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "Prismoth: %s\n", SDL_GetError());
+        // Neither display answered; a driver the user named says why it failed.
+        if (!named || !*named)
+            std::fprintf(stderr, "Prismoth: no display to open a window on\n");
+        else
+            std::fprintf(stderr, "Prismoth: %s\n", SDL_GetError());
         return false;
     }
     // Without a display SDL falls back to drivers that show nothing and take no keys;
     // the program would then run unseen and never end. Only take them when asked for.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && (!asked || !*asked) &&
+    if (driver && (!named || !*named) &&
         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
         std::fprintf(stderr, "Prismoth: no display to open a window on\n");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -102,16 +120,27 @@ int pointerDisplay()
     return displayHolding(displayBoxes(), x, y);
 }
 
+bool waylandAlone()
+{
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* display = SDL_getenv("WAYLAND_DISPLAY");
+    const char* socket = SDL_getenv("WAYLAND_SOCKET");
+    return (!x11 || !*x11) && ((display && *display) || (socket && *socket));
+}
+
 int windowDisplay(const NativeWindow& w)
 {
     return w.window ? SDL_GetWindowDisplayIndex(w.window) : -1;
 }
 
-bool openWindow(NativeWindow& w, const char* title, const ScreenBox& display, bool fullscreen)
+bool openWindow(NativeWindow& w, const char* title, const ScreenBox& display, bool fullscreen,
+                const WindowSpot* framedAt)
 {
-    const Uint32 flags = SDL_WINDOW_OPENGL |
-                         (fullscreen ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP
-                                     : SDL_WINDOW_RESIZABLE);
+    // The desktop's own full screen, so that it hides its panels and knows the window
+    // covers the display; made on the display holding the window's box. Every pixel of a
+    // scaled display is drawn, not a smaller picture the compositor enlarges.
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE);
     const ScreenBox client = clientBox(display, fullscreen);
     // The visual is chosen with the window: ask for stereo, settle for mono (Mesa has none).
     setContextAttributes(true);
@@ -133,15 +162,51 @@ bool openWindow(NativeWindow& w, const char* title, const ScreenBox& display, bo
     w.id = SDL_GetWindowID(w.window);
     holdScreenSaver(true);
     if (!fullscreen) {
-        // The frame is known once the window exists: centre the window with its frame.
+        // The frame is known once the window exists (SDL places the client area by it):
+        // centre the window with its frame, or put it back where the last one was.
         FrameBorders frame;
-        if (SDL_GetWindowBordersSize(w.window, &frame.top, &frame.left, &frame.bottom,
-                                     &frame.right) == 0) {
+        const bool framed = SDL_GetWindowBordersSize(w.window, &frame.top, &frame.left,
+                                                     &frame.bottom, &frame.right) == 0;
+        if (framedAt) {
+            // Until the window manager has framed the window SDL knows no frame, and the
+            // position given is the frame's corner.
+            const bool known = framed && (frame.left != 0 || frame.top != 0);
+            SDL_SetWindowPosition(w.window, framedAt->x - (known ? 0 : framedAt->frameLeft),
+                                  framedAt->y - (known ? 0 : framedAt->frameTop));
+        } else if (framed) {
             const ScreenBox placed = clientBox(display, false, frame);
             SDL_SetWindowPosition(w.window, placed.x, placed.y);
         }
     }
     return true;
+}
+
+bool windowSpot(const NativeWindow& w, WindowSpot& at)
+{
+    if (!w.window || (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) != 0)
+        return false;
+    SDL_GetWindowPosition(w.window, &at.x, &at.y);
+    int bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(w.window, &at.frameTop, &at.frameLeft, &bottom, &right) != 0)
+        at.frameTop = at.frameLeft = 0;
+    return true;
+}
+
+DesktopSize drawableSize(const NativeWindow& w)
+{
+    DesktopSize size;
+    if (w.window)
+        SDL_GL_GetDrawableSize(w.window, &size.width, &size.height);
+    return size;
+}
+
+double pixelScale(const NativeWindow& w)
+{
+    int width = 0, height = 0;
+    if (w.window)
+        SDL_GetWindowSize(w.window, &width, &height);
+    const DesktopSize drawable = drawableSize(w);
+    return width > 0 && drawable.width > 0 ? static_cast<double>(drawable.width) / width : 1.0;
 }
 
 void closeWindow(NativeWindow& w)
@@ -213,10 +278,13 @@ void sleepUntil(std::int64_t steadyNs, std::int64_t maxNs)
 bool peekMessage(const NativeWindow& w, Message& out)
 {
     EventContext context{w.id, postedType(), 0, 0};
-    if (w.window)
-        SDL_GL_GetDrawableSize(w.window, &context.clientWidth, &context.clientHeight);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        // Read after the poll, which takes in the window's new size with its events.
+        if (w.window) {
+            SDL_GL_GetDrawableSize(w.window, &context.clientWidth, &context.clientHeight);
+            SDL_GetWindowSize(w.window, &context.windowWidth, &context.windowHeight);
+        }
         followWindowShown(event, w.id);
         if (translateEvent(event, context, out))
             return true;

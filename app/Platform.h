@@ -27,8 +27,12 @@ struct DesktopSize {
 
 // Starts the video layer, which leaves the screen saver alone: the screen saver and
 // display power-down are held off while a window of our own shows (openWindow), not while
-// it is minimised or hidden, and never as a screen saver (openForeignWindow).
-bool platformStart();
+// it is minimised or hidden, and never as a screen saver (openForeignWindow). It is
+// Wayland's where a Wayland display answers, else X11's, unless SDL_VIDEODRIVER names
+// one; x11Only for drawing into another program's X window.
+bool platformStart(bool x11Only = false);
+// True in a Wayland session that offers no X display.
+bool waylandAlone();
 void platformStop();
 
 // Size of the primary display.
@@ -42,10 +46,25 @@ int windowDisplay(const NativeWindow& w);
 // Vertical dots per inch of the window's display; 96 where the display does not say.
 int displayDpi(const NativeWindow& w);
 
-// Opens the window on the display with its context made current: full screen covering
-// the display exactly, or framed and centred on it (see clientBox). On failure undoes
-// what was made.
-bool openWindow(NativeWindow& w, const char* title, const ScreenBox& display, bool fullscreen);
+// Where a framed window's client area starts on the desktop, and its frame's left and top.
+struct WindowSpot {
+    int x = 0;
+    int y = 0;
+    int frameLeft = 0;
+    int frameTop = 0;
+};
+
+// Opens the window on the display with its context made current: the desktop's full
+// screen on that display, or framed and centred on it (see clientBox), or framed at
+// framedAt where given. On failure undoes what was made.
+bool openWindow(NativeWindow& w, const char* title, const ScreenBox& display, bool fullscreen,
+                const WindowSpot* framedAt = nullptr);
+// Where the framed window is now; false for a full-screen one or none.
+bool windowSpot(const NativeWindow& w, WindowSpot& at);
+// The pixels drawn into: more than the window's size on a scaled Wayland display.
+DesktopSize drawableSize(const NativeWindow& w);
+// Drawable pixels to a unit of the window's size; 1 where they are the same.
+double pixelScale(const NativeWindow& w);
 void closeWindow(NativeWindow& w);
 void showCursor(bool shown);
 void setWindowTitle(const NativeWindow& w, const char* title);

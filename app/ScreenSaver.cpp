@@ -3,6 +3,8 @@
 // the cursor is left alone and no message box is shown.
 #include "app/ScreenSaver.h"
 
+#include <cstdio>
+
 #include "app/GLWindow.h"
 #include "app/QuitSignals.h"
 
@@ -33,7 +35,12 @@ int runScreenSaver(unsigned long target)
 {
     installQuitSignals();
     GLWindow window;
-    if (!platformStart())
+    if (waylandAlone()) {
+        std::fprintf(stderr, "Prismoth: --root and --window-id draw into X11 windows, and this "
+                             "Wayland session has no X display\n");
+        return 1;
+    }
+    if (!platformStart(true))
         return -1;
     int width = 0;
     int height = 0;

@@ -2,6 +2,8 @@
 // them, which stands in for the window class.
 #include "app/GLWindow.h"
 
+#include <cmath>
+
 bool registerWindowClass(Application&)
 {
     if (platformStart())
@@ -25,16 +27,20 @@ bool createGLWindow(GLWindow& window)
     if (window.display < 0 || window.display >= static_cast<int>(displays.size()))
         window.display = 0;
     const ScreenBox& display = displays[window.display];
-    window.width = display.width;
-    window.height = display.height;
     window.titleRecording = musicRecorder.recording();
-    if (!openWindow(window.native, windowTitle(window, window.titleRecording), display, fullscreen))
+    const bool backToSpot = window.framedAt && window.framedDisplay == window.display;
+    if (!openWindow(window.native, windowTitle(window, window.titleRecording), display, fullscreen,
+                    backToSpot ? &*window.framedAt : nullptr))
         return false;
+    // The display's size in the pixels drawn, which outnumber its units when it is scaled.
+    const double scale = pixelScale(window.native);
+    window.width = static_cast<int>(std::lround(display.width * scale));
+    window.height = static_cast<int>(std::lround(display.height * scale));
     if (fullscreen)
         showCursor(false);
     window.active = 1;
-    const ScreenBox client = clientBox(display, fullscreen);
-    reshapeScene(client.width, client.height);
+    const DesktopSize drawable = drawableSize(window.native);
+    reshapeScene(drawable.width, drawable.height);
     return true;
 }
 
@@ -44,6 +50,11 @@ bool destroyGLWindow(GLWindow& window)
     const int display = windowDisplay(window.native);
     if (display >= 0)
         window.display = display;
+    WindowSpot at;
+    if (windowSpot(window.native, at)) {
+        window.framedAt = at;
+        window.framedDisplay = window.display;
+    }
     closeWindow(window.native);
     if (window.fullscreen)
         showCursor(true);

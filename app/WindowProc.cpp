@@ -117,6 +117,9 @@ std::intptr_t windowProc(GLWindow* window, const Message& m)
         }
         if (m.wParam == msg::sizeChanged) {
             reshapeScene(loWord(m.lParam), hiWord(m.lParam));
+            // A window the desktop has just given its size may have swapped unpaced until
+            // then (a compositor paces only a surface it shows): the pace is judged afresh.
+            window->pacer.reset();
             return 0;
         }
         return defaultHandling();

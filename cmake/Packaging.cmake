@@ -68,7 +68,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL opens the GL driver at run time, so shlibdeps cannot see it; the face is Comic Neue.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libgl1-mesa-dri")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-comic-neue, pulseaudio | pipewire-pulse")
+# The plugin draws a window's title bar where a Wayland compositor draws none.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-comic-neue, pulseaudio | pipewire-pulse, libdecor-0-plugin-1-cairo")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)

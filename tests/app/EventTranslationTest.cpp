@@ -77,6 +77,42 @@ TEST(EventTranslation, EventsBecomeWindowMessages)
     }
 }
 
+// On a scaled display the drawable has more pixels than the window has units; the
+// pointer and new sizes come in drawable pixels, in both directions of each axis.
+TEST(EventTranslation, PositionsAndSizesComeInDrawablePixels)
+{
+    const struct {
+        const char* name;
+        EventContext context;
+        SDL_Event event;
+        std::intptr_t expected;
+    } cases[] = {
+        {"pointer at scale 2", {ours, posted, 2560, 1440, 1280, 720}, motion(640, 359),
+         makeLParam(1280, 718)},
+        {"pointer at 150 %", {ours, posted, 1920, 1080, 1280, 720}, motion(3, 719),
+         makeLParam(5, 1079)},
+        {"pointer held outside", {ours, posted, 2560, 1440, 1280, 720}, motion(-10, 800),
+         makeLParam(-20, 1600)},
+        {"pointer with the axes scaled apart", {ours, posted, 1280, 1440, 1280, 720},
+         motion(100, 100), makeLParam(100, 200)},
+        {"resized at scale 2", {ours, posted, 2000, 1000, 1000, 500},
+         windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, ours, 1000, 500), makeLParam(2000, 1000)},
+        {"resized at 150 %", {ours, posted, 1920, 1080, 1280, 720},
+         windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, ours, 640, 481), makeLParam(960, 722)},
+        {"window of no size yet", {ours, posted, 2560, 1440, 0, 0}, motion(7, 9),
+         makeLParam(7, 9)},
+        {"window of one unit at scale 2", {ours, posted, 2, 2, 1, 1}, motion(1, 1),
+         makeLParam(2, 2)},
+        {"drawable of no size yet", {ours, posted, 0, 0, 1280, 720}, motion(7, 9),
+         makeLParam(7, 9)},
+    };
+    for (const auto& c : cases) {
+        Message m;
+        ASSERT_TRUE(translateEvent(c.event, c.context, m)) << c.name;
+        EXPECT_EQ(m.lParam, c.expected) << c.name;
+    }
+}
+
 TEST(EventTranslation, OtherWindowsAndUnusedEventsGiveNoMessage)
 {
     Message message{};

@@ -92,6 +92,18 @@ start_display() {
     fail "Xvfb does not answer on $DISPLAY"
 }
 
+# Starts a window manager on the display, one that keeps the windows' states as desktops
+# do (full screen among them).
+start_window_manager() {
+    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    HELPER_PIDS+=($!)
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    fail "openbox did not start: $(tail -3 "$WORK/openbox.log")"
+}
+
 # Stops the display a check started, so that it may start another.
 stop_display() {
     stop_pid "$XVFB_PID"

@@ -84,4 +84,15 @@ for how in direct daemon; do
     grep -q "window $HELD" "$WORK/stderr" || fail "the line does not name the window: $(cat "$WORK/stderr")"
     [ ! -s "$WORK/out" ] || fail "output on stdout for a vanished window"
 done
+# In a Wayland session with no X display there is no window to draw into: said in one
+# line, before any display is tried.
+for args in "--root" "--window-id $HELD"; do
+    status=0
+    # shellcheck disable=SC2086 # two words for the second
+    env -u DISPLAY WAYLAND_DISPLAY=wayland-check timeout 20 "$PRISMOTH" $args >"$WORK/out" 2>"$WORK/stderr" ||
+        status=$?
+    [ "$status" = 1 ] || fail "status $status for $args under Wayland alone"
+    [ "$(wc -l <"$WORK/stderr")" = 1 ] || fail "not one line for $args under Wayland alone: $(cat "$WORK/stderr")"
+    grep -q "Wayland session has no X display" "$WORK/stderr" || fail "$args under Wayland alone said: $(cat "$WORK/stderr")"
+done
 echo "window id: ok"
