@@ -9,10 +9,12 @@
 // the frames whose meters the flash guard held.
 // Every run spawns the swarm from the same seed and lets it gather in the wedge for a
 // few seconds first, so that two runs, or two builds, draw comparable pictures.
-// With --dump FILE PASSES REFLECTIONS it draws one frame at a scripted time with fixed
-// level meters and writes the frame's RGB bytes to FILE, for comparing builds byte by byte.
+// With --dump FILE PASSES REFLECTIONS [on|off] it draws one frame at a scripted time with
+// fixed level meters, mirrors on (unless off) and the given reflection count (7.2 for a
+// 50 degree wedge, whose last copy is cut), and writes the frame's RGB bytes to FILE, for
+// comparing builds (bench/frame/frame_diff).
 // Usage: frame_bench [frames per setting] | frame_bench --underruns SECONDS [P R]
-//        | frame_bench --dump FILE PASSES REFLECTIONS
+//        | frame_bench --dump FILE PASSES REFLECTIONS [on|off]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -90,12 +92,16 @@ double msSince(Clock::time_point start)
 
 // Holds the wedge at the given reflection count: the swarm's glide aims there too, so it
 // does not pull the count back to its own target.
-void holdReflections(Kaleidoscope& scene, int reflections)
+void holdReflections(Kaleidoscope& scene, double reflections)
 {
     scene.nbrReflections = static_cast<float>(reflections);
     scene.requestedAngle = 360.0f / static_cast<float>(reflections);
-    if (ButtonSwarm::current)
-        ButtonSwarm::current->targetRef = reflections;
+    if (ButtonSwarm::current) {
+        ButtonSwarm::current->targetRef = static_cast<int>(reflections);
+        // A count that is not whole (a cut wedge) is held by stopping the glide.
+        if (reflections != static_cast<int>(reflections))
+            ButtonSwarm::current->snapRef = false;
+    }
 }
 
 // One frame as the message loop draws it, waited for to the end.
@@ -118,9 +124,10 @@ void settle(GLWindow& window, double seconds)
 }
 
 // One frame at the given setting, after a scripted history, read back as RGB bytes.
-int dumpFrame(GLWindow& window, const char* path, int passes, int reflections)
+int dumpFrame(GLWindow& window, const char* path, int passes, double reflections, bool mirrors)
 {
     Kaleidoscope& scene = *window.scene;
+    scene.mirrorsOff = !mirrors;
     // No music: fixed meters instead, so only the drawing decides the bytes.
     MusicGenerator::stop();
     const double meters[5] = {0.02, 0.03, 0.01, 0.2, 0.015};
@@ -148,8 +155,8 @@ int dumpFrame(GLWindow& window, const char* path, int passes, int reflections)
         std::fprintf(stderr, "frame_bench: cannot write %s\n", path);
         return 1;
     }
-    std::printf("%dx%d, %d passes, %d reflections: %zu bytes to %s\n", window.width,
-                window.height, passes, reflections, rgb.size(), path);
+    std::printf("%dx%d, %d passes, %g reflections, mirrors %s: %zu bytes to %s\n", window.width,
+                window.height, passes, reflections, mirrors ? "on" : "off", rgb.size(), path);
     return 0;
 }
 
@@ -267,12 +274,14 @@ int main(int argc, char** argv)
     const double seconds = underruns ? std::atof(argv[2]) : 0.0;
     const int frames = !underruns && !dump && argc > 1 ? std::atoi(argv[1]) : 100;
     const int dumpPasses = dump ? std::atoi(argv[3]) : 1;
-    const int dumpReflections = dump ? std::atoi(argv[4]) : 10;
+    const double dumpReflections = dump ? std::atof(argv[4]) : 10.0;
+    const bool dumpMirrors = !(dump && argc > 5 && std::strcmp(argv[5], "off") == 0);
     if ((underruns && seconds <= 0.0) || frames <= 0 ||
-        (dump && (dumpPasses < 1 || dumpPasses > 10 || dumpReflections < 4))) {
+        (dump && (dumpPasses < 1 || dumpPasses > 10 || !(dumpReflections >= 4.0) ||
+                  (argc > 5 && std::strcmp(argv[5], "on") != 0 && dumpMirrors)))) {
         std::fprintf(stderr, "usage: frame_bench [frames per setting]\n"
                              "       | frame_bench --underruns SECONDS [PASSES REFLECTIONS]\n"
-                             "       | frame_bench --dump FILE PASSES REFLECTIONS\n");
+                             "       | frame_bench --dump FILE PASSES REFLECTIONS [on|off]\n");
         return 2;
     }
     MusicGenerator::setOutputFactory(underruns ? makeDevice : makeDiscard);
@@ -300,7 +309,7 @@ int main(int argc, char** argv)
 
     int status = 0;
     if (dump) {
-        status = dumpFrame(window, argv[2], dumpPasses, dumpReflections);
+        status = dumpFrame(window, argv[2], dumpPasses, dumpReflections, dumpMirrors);
     } else {
         settle(window, warmUpSeconds);
         if (underruns)
