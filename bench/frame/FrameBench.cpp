@@ -13,8 +13,10 @@
 // fixed level meters, mirrors on (unless off) and the given reflection count (7.2 for a
 // 50 degree wedge, whose last copy is cut), and writes the frame's RGB bytes to FILE, for
 // comparing builds (bench/frame/frame_diff).
+// With --turns [FRAMES] it draws the frames of every setting alternately with the wedge
+// drawn once and placed in each copy, and with each copy drawing the sprites itself.
 // Usage: frame_bench [frames per setting] | frame_bench --underruns SECONDS [P R]
-//        | frame_bench --dump FILE PASSES REFLECTIONS [on|off]
+//        | frame_bench --dump FILE PASSES REFLECTIONS [on|off] | frame_bench --turns [FRAMES]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -226,6 +228,34 @@ void frameFigures(GLWindow& window, int frames)
                 ButtonSwarm::spriteCount, median, percentile(us, 0.95), median / 1000.0 / baseline);
 }
 
+// The wedge drawn once and placed in every copy against every copy drawing the sprites
+// itself, frame by frame in turns, so that both meet the same load: processor time per
+// frame of each and their ratio, for every setting.
+void compositionFigures(GLWindow& window, int frames)
+{
+    Kaleidoscope& scene = *window.scene;
+    std::printf("%dx%d, %d frames per setting and way, in turns\n", window.width, window.height, frames);
+    std::printf("%-8s %-12s %14s %14s %8s\n", "passes", "reflections", "once cpu ms", "per copy ms", "ratio");
+    for (int passes : {1, 10}) {
+        for (int reflections : {10, 36}) {
+            scene.passes = passes;
+            holdReflections(scene, reflections);
+            double spent[2] = {0.0, 0.0};
+            for (int i = 0; i < 2 * (frames + 5); ++i) {
+                const int way = i % 2;
+                scene.drawWedgeOnce = way == 0;
+                const double start = cpuSeconds();
+                timedFrame(window);
+                if (i >= 10)
+                    spent[way] += cpuSeconds() - start;
+            }
+            scene.drawWedgeOnce = true;
+            std::printf("%-8d %-12d %14.2f %14.2f %8.2f\n", passes, reflections, spent[0] * 1000.0 / frames,
+                        spent[1] * 1000.0 / frames, spent[0] / spent[1]);
+        }
+    }
+}
+
 int underrunRun(GLWindow& window, double seconds, int passes, int reflections)
 {
     Kaleidoscope& scene = *window.scene;
@@ -271,8 +301,10 @@ int main(int argc, char** argv)
     const int soundPasses = underruns && argc > 4 ? std::atoi(argv[3]) : 10;
     const int soundReflections = underruns && argc > 4 ? std::atoi(argv[4]) : 36;
     const bool dump = argc > 4 && std::strcmp(argv[1], "--dump") == 0;
+    const bool turns = argc > 1 && std::strcmp(argv[1], "--turns") == 0;
     const double seconds = underruns ? std::atof(argv[2]) : 0.0;
-    const int frames = !underruns && !dump && argc > 1 ? std::atoi(argv[1]) : 100;
+    const int frames = turns ? (argc > 2 ? std::atoi(argv[2]) : 300)
+                       : !underruns && !dump && argc > 1 ? std::atoi(argv[1]) : 100;
     const int dumpPasses = dump ? std::atoi(argv[3]) : 1;
     const double dumpReflections = dump ? std::atof(argv[4]) : 10.0;
     const bool dumpMirrors = !(dump && argc > 5 && std::strcmp(argv[5], "off") == 0);
@@ -281,7 +313,8 @@ int main(int argc, char** argv)
                   (argc > 5 && std::strcmp(argv[5], "on") != 0 && dumpMirrors)))) {
         std::fprintf(stderr, "usage: frame_bench [frames per setting]\n"
                              "       | frame_bench --underruns SECONDS [PASSES REFLECTIONS]\n"
-                             "       | frame_bench --dump FILE PASSES REFLECTIONS [on|off]\n");
+                             "       | frame_bench --dump FILE PASSES REFLECTIONS [on|off]\n"
+                             "       | frame_bench --turns [frames per setting]\n");
         return 2;
     }
     MusicGenerator::setOutputFactory(underruns ? makeDevice : makeDiscard);
@@ -314,6 +347,8 @@ int main(int argc, char** argv)
         settle(window, warmUpSeconds);
         if (underruns)
             status = underrunRun(window, seconds, soundPasses, soundReflections);
+        else if (turns)
+            compositionFigures(window, frames);
         else
             frameFigures(window, frames);
     }
