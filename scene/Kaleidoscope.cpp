@@ -262,6 +262,9 @@ void Kaleidoscope::drawAt(int flags, const FrameMoment& moment)
 
 bool Kaleidoscope::drawCanvas(int viewportWidth, int viewportHeight)
 {
+    // Content that was not flat last frame is not asked to prepare a pass for nothing.
+    if (!(swarm->flatReach() > 0.0f))
+        return false;
     swarm->beginDraw(false, 0);
     const float reach = swarm->flatReach();
     // The content's plane as the projection shows it: a 90 degree field at its distance.
