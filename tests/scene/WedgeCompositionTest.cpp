@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "common/Random.h"
+#include "scene/ButtonSwarm.h"
 #include "scene/Kaleidoscope.h"
 #include "tests/support/GLContext.h"
 #include "tools/framediff/FrameComparison.h"
@@ -120,6 +121,48 @@ TEST_F(WedgeComposition, TheCanvasHasTheResolutionOfItsViewport)
     const double captured = canvasRows(400, 300, 2);
     EXPECT_NEAR(captured / large, 512.0 / 300.0, 0.1);
     scene->reshape(width, height);
+}
+
+// However far the sprites swell, the canvas holds no more than the viewport can show.
+TEST_F(WedgeComposition, TheCanvasEndsAtTheViewportsCorners)
+{
+    meters[LevelMeters::tabla] = 40.0;
+    scene->passes = 1;
+    scene->drawAt(Kaleidoscope::allowMirrors, moment);
+    const float seen = 0.5f * std::hypot(400.0f, 300.0f) / (300.0f / 9.0f);
+    ASSERT_GT(scene->swarm->flatReach(), 2.0f * seen) << "the sprites reach past the corners";
+    const WedgeCanvas& canvas = scene->wedgeCanvas();
+    // Beyond them only the margin and the last part of a texel.
+    EXPECT_LT(canvas.top() - canvas.bottom(), seen + 0.2f);
+    EXPECT_GT(canvas.top() - canvas.bottom(), seen);
+}
+
+// The swarm's reach is its farthest quad corner; a sprite out of the plane makes it
+// one the copies must each draw.
+TEST(SwarmReach, FarthestCornerOrNoneOffThePlane)
+{
+    SceneState state;
+    LevelMeters silence;
+    for (int k = 0; k < 5; ++k)
+        silence[k] = 0.0;
+    state.levelMeters = &silence;
+    ButtonSwarm swarm(state);
+    swarm.createSprites();
+    for (ButtonSprite& s : swarm.sprites) {
+        s.radius = 0.1f;
+        s.pulse = 0.0f;
+        s.spin = s.lastSpin = 0.0f;
+    }
+    ButtonSprite& far = swarm.sprites[7];
+    far.pos.set(3.0f, 0.0f, 0.0f);
+    far.radius = 0.5f;
+    far.snap();
+    swarm.buildQuads();
+    EXPECT_NEAR(swarm.flatReach(), std::hypot(3.5f, 0.5f), 1e-4);
+    swarm.sprites[20].pos.z = 0.25f;
+    swarm.sprites[20].snap();
+    swarm.buildQuads();
+    EXPECT_EQ(swarm.flatReach(), 0.0f);
 }
 
 }  // namespace
