@@ -34,6 +34,8 @@ public:
     MaskedImage logo;
     // The sprites' quads of the frame being drawn, built once for all its wedge copies.
     std::vector<float> quads;
+    // How far those quads reach from the centre; 0 when one leaves the plane z = 1.
+    float quadsReach = 0.0f;
 
     explicit ButtonSwarm(SceneState& owner);
     ~ButtonSwarm() override;
@@ -46,6 +48,7 @@ public:
     void beginDraw(bool isFinal, int pass) override;
     void drawSprites() override;
     void drawFeedback(unsigned texture) override;
+    float flatReach() const override;
     void endDraw() override;
     bool allowsMirrors() const override;
     void handleKey(int key) override;

@@ -25,6 +25,9 @@ long stepCount = 0;
 // One step is one block of heard sound.
 constexpr double blockSeconds = MusicGenerator::blockFrames / 22050.0;
 constexpr double blockNs = blockSeconds * 1e9;
+// The camera on the z axis, and the plane the content lies in.
+constexpr double eyeDistance = 5.5;
+constexpr double contentZ = 1.0;
 
 }  // namespace
 
@@ -221,9 +224,8 @@ void Kaleidoscope::drawAt(int flags, const FrameMoment& moment)
     // The picture is layered by drawing order alone. With the depth test off, whatever
     // the content does, the depth buffer never needs clearing: only colour is cleared.
     glDisable(GL_DEPTH_TEST);
-    glClear(GL_COLOR_BUFFER_BIT);
     glLoadIdentity();
-    gluLookAt(0.0, 0.0, 5.5, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    gluLookAt(0.0, 0.0, eyeDistance, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
 
     update(moment);
     if (shownAngle > 0.0f && std::isfinite(shownAngle))
@@ -233,6 +235,11 @@ void Kaleidoscope::drawAt(int flags, const FrameMoment& moment)
     // stays valid; its centred square is what the next pass shows.
     const int c = width * feedbackSize / height;
     const int x0 = (c - feedbackSize) / 2;
+    // Before the frame's clear: a software renderer would otherwise fill the whole frame
+    // once for the clear and again for the copies.
+    canvasReady_ = drawWedgeOnce && mirrorsThisFrame &&
+                   (passes > 1 ? drawCanvas(c, feedbackSize) : drawCanvas(width, height));
+    glClear(GL_COLOR_BUFFER_BIT);
     // Only the square that is copied is drawn and cleared: the rest of the frame stays as
     // the first clear left it, and a software renderer is spared most of its pixels.
     if (passes > 1) {
@@ -251,6 +258,27 @@ void Kaleidoscope::drawAt(int flags, const FrameMoment& moment)
     glViewport(0, 0, width, height);
     drawWedges(true, passes - 1);
     glFlush();
+}
+
+bool Kaleidoscope::drawCanvas(int viewportWidth, int viewportHeight)
+{
+    // Content that was not flat last frame is not asked to prepare a pass for nothing.
+    if (!(swarm->flatReach() > 0.0f))
+        return false;
+    swarm->beginDraw(false, 0);
+    const float reach = swarm->flatReach();
+    // The content's plane as the projection shows it: a 90 degree field at its distance.
+    const float pixelsPerUnit = static_cast<float>(viewportHeight / (2.0 * (eyeDistance - contentZ)));
+    // Nothing beyond the viewport's corners is seen.
+    const float corner = 0.5f * std::hypot(static_cast<float>(viewportWidth), static_cast<float>(viewportHeight)) /
+                         pixelsPerUnit;
+    const bool drawn = reach > 0.0f && canvas_.begin(ms, std::min(reach, corner), pixelsPerUnit);
+    if (drawn) {
+        swarm->drawSprites();
+        canvas_.end();
+    }
+    swarm->endDraw();
+    return drawn;
 }
 
 void Kaleidoscope::drawContent(int pass)
@@ -281,6 +309,13 @@ void Kaleidoscope::drawWedges(bool isFinal, int pass)
         glEnable(GL_CLIP_PLANE0);
         glEnable(GL_CLIP_PLANE1);
     }
+    const bool placing = canvasReady_ && clipped && pass == 0;
+    const auto drawCopy = [&](int p) {
+        if (placing)
+            canvas_.place();
+        else
+            drawContent(p);
+    };
 
     for (int i = 0; i < ms.nbrRef; i += 2) {
         glPushMatrix();
@@ -291,7 +326,7 @@ void Kaleidoscope::drawWedges(bool isFinal, int pass)
             const auto& planes = (i + 2 == ms.nbrRef && ms.isPartial) ? ms.partialPlanes : ms.wedgePlanes;
             glClipPlane(GL_CLIP_PLANE0, planes[0]);
             glClipPlane(GL_CLIP_PLANE1, planes[1]);
-            drawContent(pass);
+            drawCopy(pass);
         }
 
         if (!mirrorsThisFrame) {
@@ -305,11 +340,13 @@ void Kaleidoscope::drawWedges(bool isFinal, int pass)
         const auto& planes = (i + 1 == ms.nbrRef && ms.isPartial) ? ms.partialPlanes : ms.wedgePlanes;
         glClipPlane(GL_CLIP_PLANE0, planes[0]);
         glClipPlane(GL_CLIP_PLANE1, planes[1]);
-        drawContent(pass);
+        drawCopy(pass);
 
         glPopMatrix();
     }
 
+    if (placing)
+        canvas_.endPlacing();
     glDisable(GL_CLIP_PLANE0);
     glDisable(GL_CLIP_PLANE1);
     glDisable(GL_CLIP_PLANE2);

@@ -14,6 +14,7 @@
 #include "scene/FrameProbe.h"
 #include "scene/SceneState.h"
 #include "listen/ListenMeters.h"
+#include "scene/WedgeCanvas.h"
 #include "scene/WedgeContent.h"
 #include "scene/WedgeGeometry.h"
 
@@ -95,6 +96,10 @@ public:
     bool mirrorsOff = false;
     int passes = 1;  // 1..10
     unsigned feedbackTextures[2] = {0, 0};
+    // Flat content is drawn once a frame and its picture placed in every copy; false:
+    // every copy draws the content itself, the plain way the picture is defined by.
+    bool drawWedgeOnce = true;
+    const WedgeCanvas& wedgeCanvas() const { return canvas_; }
 
 private:
     void loadProjection();
@@ -110,4 +115,9 @@ private:
     FlashGuard flashGuard_;
     FrameProbe probe_;
     void drawContent(int pass);
+    // Pass 0's content into the canvas, for a viewport of that size; false when the
+    // copies must draw it themselves.
+    bool drawCanvas(int viewportWidth, int viewportHeight);
+    WedgeCanvas canvas_;
+    bool canvasReady_ = false;
 };

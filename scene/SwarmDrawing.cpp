@@ -5,6 +5,7 @@
 // the processor, and each wedge copy draws them in one call.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -72,6 +73,8 @@ void ButtonSwarm::buildQuads()
     const LevelMeters& m = meters();
     const float blend = scene.stepBlend;
     float* q = quads.data();
+    float reach = 0.0f;
+    bool flat = true;
     for (const ButtonSprite& s : sprites) {
         const Vec3 p = s.shownPos(blend);
         const float turn = s.shownSpin(blend) * 0.017453292f;
@@ -94,9 +97,17 @@ void ButtonSwarm::buildQuads()
             q[9] = p.x + cs * k[0] - sn * k[1];
             q[10] = p.y + sn * k[0] + cs * k[1];
             q[11] = p.z + 1.0f;
+            reach = std::max(reach, std::hypot(q[9], q[10]));
+            flat = flat && p.z == 0.0f;
             q += stride;
         }
     }
+    quadsReach = flat && std::isfinite(reach) ? reach : 0.0f;
+}
+
+float ButtonSwarm::flatReach() const
+{
+    return quadsReach;
 }
 
 void ButtonSwarm::drawSprites()

@@ -22,6 +22,11 @@ public:
     virtual void drawSprites() = 0;
     // Later passes' content: the previous pass's picture.
     virtual void drawFeedback(unsigned texture) = 0;
+    // How far from the centre pass 0's content reaches, as beginDraw last prepared it,
+    // when all of it lies flat in the plane z = 1 and looks the same in every copy: the
+    // scene may then draw it once and place its picture in each copy. 0: every copy
+    // draws it itself.
+    virtual float flatReach() const { return 0.0f; }
     // Pops the matrix of beginDraw; blending and texturing off.
     virtual void endDraw() = 0;
     virtual bool allowsMirrors() const = 0;

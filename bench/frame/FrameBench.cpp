@@ -9,10 +9,14 @@
 // the frames whose meters the flash guard held.
 // Every run spawns the swarm from the same seed and lets it gather in the wedge for a
 // few seconds first, so that two runs, or two builds, draw comparable pictures.
-// With --dump FILE PASSES REFLECTIONS it draws one frame at a scripted time with fixed
-// level meters and writes the frame's RGB bytes to FILE, for comparing builds byte by byte.
+// With --dump FILE PASSES REFLECTIONS [on|off] it draws one frame at a scripted time with
+// fixed level meters, mirrors on (unless off) and the given reflection count (7.2 for a
+// 50 degree wedge, whose last copy is cut), and writes the frame's RGB bytes to FILE, for
+// comparing builds (bench/frame/frame_diff).
+// With --turns [FRAMES] it draws the frames of every setting alternately with the wedge
+// drawn once and placed in each copy, and with each copy drawing the sprites itself.
 // Usage: frame_bench [frames per setting] | frame_bench --underruns SECONDS [P R]
-//        | frame_bench --dump FILE PASSES REFLECTIONS
+//        | frame_bench --dump FILE PASSES REFLECTIONS [on|off] | frame_bench --turns [FRAMES]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -90,12 +94,16 @@ double msSince(Clock::time_point start)
 
 // Holds the wedge at the given reflection count: the swarm's glide aims there too, so it
 // does not pull the count back to its own target.
-void holdReflections(Kaleidoscope& scene, int reflections)
+void holdReflections(Kaleidoscope& scene, double reflections)
 {
     scene.nbrReflections = static_cast<float>(reflections);
     scene.requestedAngle = 360.0f / static_cast<float>(reflections);
-    if (ButtonSwarm::current)
-        ButtonSwarm::current->targetRef = reflections;
+    if (ButtonSwarm::current) {
+        ButtonSwarm::current->targetRef = static_cast<int>(reflections);
+        // A count that is not whole (a cut wedge) is held by stopping the glide.
+        if (reflections != static_cast<int>(reflections))
+            ButtonSwarm::current->snapRef = false;
+    }
 }
 
 // One frame as the message loop draws it, waited for to the end.
@@ -118,9 +126,10 @@ void settle(GLWindow& window, double seconds)
 }
 
 // One frame at the given setting, after a scripted history, read back as RGB bytes.
-int dumpFrame(GLWindow& window, const char* path, int passes, int reflections)
+int dumpFrame(GLWindow& window, const char* path, int passes, double reflections, bool mirrors)
 {
     Kaleidoscope& scene = *window.scene;
+    scene.mirrorsOff = !mirrors;
     // No music: fixed meters instead, so only the drawing decides the bytes.
     MusicGenerator::stop();
     const double meters[5] = {0.02, 0.03, 0.01, 0.2, 0.015};
@@ -148,8 +157,8 @@ int dumpFrame(GLWindow& window, const char* path, int passes, int reflections)
         std::fprintf(stderr, "frame_bench: cannot write %s\n", path);
         return 1;
     }
-    std::printf("%dx%d, %d passes, %d reflections: %zu bytes to %s\n", window.width,
-                window.height, passes, reflections, rgb.size(), path);
+    std::printf("%dx%d, %d passes, %g reflections, mirrors %s: %zu bytes to %s\n", window.width,
+                window.height, passes, reflections, mirrors ? "on" : "off", rgb.size(), path);
     return 0;
 }
 
@@ -219,6 +228,34 @@ void frameFigures(GLWindow& window, int frames)
                 ButtonSwarm::spriteCount, median, percentile(us, 0.95), median / 1000.0 / baseline);
 }
 
+// The wedge drawn once and placed in every copy against every copy drawing the sprites
+// itself, frame by frame in turns, so that both meet the same load: processor time per
+// frame of each and their ratio, for every setting.
+void compositionFigures(GLWindow& window, int frames)
+{
+    Kaleidoscope& scene = *window.scene;
+    std::printf("%dx%d, %d frames per setting and way, in turns\n", window.width, window.height, frames);
+    std::printf("%-8s %-12s %14s %14s %8s\n", "passes", "reflections", "once cpu ms", "per copy ms", "ratio");
+    for (int passes : {1, 10}) {
+        for (int reflections : {10, 36}) {
+            scene.passes = passes;
+            holdReflections(scene, reflections);
+            double spent[2] = {0.0, 0.0};
+            for (int i = 0; i < 2 * (frames + 5); ++i) {
+                const int way = i % 2;
+                scene.drawWedgeOnce = way == 0;
+                const double start = cpuSeconds();
+                timedFrame(window);
+                if (i >= 10)
+                    spent[way] += cpuSeconds() - start;
+            }
+            scene.drawWedgeOnce = true;
+            std::printf("%-8d %-12d %14.2f %14.2f %8.2f\n", passes, reflections, spent[0] * 1000.0 / frames,
+                        spent[1] * 1000.0 / frames, spent[0] / spent[1]);
+        }
+    }
+}
+
 int underrunRun(GLWindow& window, double seconds, int passes, int reflections)
 {
     Kaleidoscope& scene = *window.scene;
@@ -264,15 +301,20 @@ int main(int argc, char** argv)
     const int soundPasses = underruns && argc > 4 ? std::atoi(argv[3]) : 10;
     const int soundReflections = underruns && argc > 4 ? std::atoi(argv[4]) : 36;
     const bool dump = argc > 4 && std::strcmp(argv[1], "--dump") == 0;
+    const bool turns = argc > 1 && std::strcmp(argv[1], "--turns") == 0;
     const double seconds = underruns ? std::atof(argv[2]) : 0.0;
-    const int frames = !underruns && !dump && argc > 1 ? std::atoi(argv[1]) : 100;
+    const int frames = turns ? (argc > 2 ? std::atoi(argv[2]) : 300)
+                       : !underruns && !dump && argc > 1 ? std::atoi(argv[1]) : 100;
     const int dumpPasses = dump ? std::atoi(argv[3]) : 1;
-    const int dumpReflections = dump ? std::atoi(argv[4]) : 10;
+    const double dumpReflections = dump ? std::atof(argv[4]) : 10.0;
+    const bool dumpMirrors = !(dump && argc > 5 && std::strcmp(argv[5], "off") == 0);
     if ((underruns && seconds <= 0.0) || frames <= 0 ||
-        (dump && (dumpPasses < 1 || dumpPasses > 10 || dumpReflections < 4))) {
+        (dump && (dumpPasses < 1 || dumpPasses > 10 || !(dumpReflections >= 4.0) ||
+                  (argc > 5 && std::strcmp(argv[5], "on") != 0 && dumpMirrors)))) {
         std::fprintf(stderr, "usage: frame_bench [frames per setting]\n"
                              "       | frame_bench --underruns SECONDS [PASSES REFLECTIONS]\n"
-                             "       | frame_bench --dump FILE PASSES REFLECTIONS\n");
+                             "       | frame_bench --dump FILE PASSES REFLECTIONS [on|off]\n"
+                             "       | frame_bench --turns [frames per setting]\n");
         return 2;
     }
     MusicGenerator::setOutputFactory(underruns ? makeDevice : makeDiscard);
@@ -300,11 +342,13 @@ int main(int argc, char** argv)
 
     int status = 0;
     if (dump) {
-        status = dumpFrame(window, argv[2], dumpPasses, dumpReflections);
+        status = dumpFrame(window, argv[2], dumpPasses, dumpReflections, dumpMirrors);
     } else {
         settle(window, warmUpSeconds);
         if (underruns)
             status = underrunRun(window, seconds, soundPasses, soundReflections);
+        else if (turns)
+            compositionFigures(window, frames);
         else
             frameFigures(window, frames);
     }

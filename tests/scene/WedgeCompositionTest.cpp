@@ -1,0 +1,168 @@
+// The wedge drawn once and placed in every copy against every copy drawing the sprites
+// itself, on a real GL context with the real swarm: the same picture up to resampling,
+// in every way the copies are cut and mirrored, with the canvas sized for the viewport
+// it is placed in.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "common/Random.h"
+#include "scene/ButtonSwarm.h"
+#include "scene/Kaleidoscope.h"
+#include "tests/support/GLContext.h"
+#include "tools/framediff/FrameComparison.h"
+
+namespace {
+
+unsigned lcgState = 11;
+int lcg()
+{
+    lcgState = lcgState * 1103515245u + 12345u;
+    return static_cast<int>((lcgState >> 16) & 0x7FFF);
+}
+
+class WedgeComposition : public ::testing::Test {
+protected:
+    static constexpr int width = 400, height = 300;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl.ok());
+        setRandomSource(lcg);
+        for (int k = 0; k < 5; ++k)
+            meters[k] = 0.0;
+        // Loud enough to swell, tint and brighten the sprites.
+        meters[LevelMeters::tabla] = 0.3;
+        meters[LevelMeters::sitar] = 0.01;
+        meters[LevelMeters::rootDrone] = 0.01;
+        SceneOptions options;
+        options.seed = 5;
+        options.music = false;
+        scene = std::make_unique<Kaleidoscope>(width, height, defaultContent, options);
+        moment.meters = &meters;
+        // Let the swarm gather for a while, as it does on screen.
+        for (int i = 0; i < 40; ++i) {
+            moment.now = 0.05 * i;
+            moment.heardBlocks = i;
+            scene->drawAt(Kaleidoscope::allowMirrors, moment);
+        }
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        setRandomSource(nullptr);
+    }
+
+    // The frame at the same moment both ways; the moment takes no further step.
+    FrameComparison bothWays(float angle)
+    {
+        scene->setAngle(angle);
+        scene->drawWedgeOnce = false;
+        scene->drawAt(Kaleidoscope::allowMirrors, moment);
+        const std::vector<unsigned char> reference = gl.readRGB();
+        scene->drawWedgeOnce = true;
+        scene->drawAt(Kaleidoscope::allowMirrors, moment);
+        return compareFrames(width, height, reference, gl.readRGB());
+    }
+
+    GLContext gl{width, height};
+    LevelMeters meters;
+    FrameMoment moment;
+    std::unique_ptr<Kaleidoscope> scene;
+};
+
+TEST_F(WedgeComposition, PlacedCopiesShowWhatEachCopyWouldDraw)
+{
+    const struct {
+        float angle;
+        int passes;
+        bool mirrorsOff;
+    } cases[] = {
+        {36.0f, 1, false},  // ten copies
+        {10.0f, 1, false},  // thirty-six
+        {50.0f, 1, false},  // a cut direct copy
+        {42.0f, 1, false},  // a cut mirrored copy
+        {40.0f, 1, false},  // two mirrored copies meet
+        {90.0f, 1, false},  // the widest wedge
+        {36.0f, 3, false},  // the sprites drawn only into the first capture
+        {36.0f, 1, true},   // one unclipped copy, drawn as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.angle << " degrees, " << c.passes << " passes"
+                                        << (c.mirrorsOff ? ", mirrors off" : ""));
+        scene->passes = c.passes;
+        scene->mirrorsOff = c.mirrorsOff;
+        const FrameComparison r = bothWays(c.angle);
+        ASSERT_GT(r.litPixels, width * height / 10) << "the sprites are on screen";
+        EXPECT_LT(r.meanAbs, 2.0);
+        EXPECT_LT(r.worstBlock, 10.0) << "a sprite missing, moved or tinted";
+        EXPECT_LE(r.clearOffEdge, r.litPixels / 2000) << "differences away from the edges";
+        EXPECT_GT(r.sharpnessAfter, 0.95 * r.sharpnessBefore);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+}
+
+// The canvas follows the viewport of its pass: the window's, or the captures' 512 rows.
+TEST_F(WedgeComposition, TheCanvasHasTheResolutionOfItsViewport)
+{
+    const auto canvasRows = [&](int w, int h, int passes) {
+        scene->reshape(w, h);
+        scene->passes = passes;
+        scene->drawAt(Kaleidoscope::allowMirrors, moment);
+        return static_cast<double>(scene->wedgeCanvas().texelsHigh());
+    };
+    const double small = canvasRows(200, 150, 1), large = canvasRows(400, 300, 1);
+    EXPECT_NEAR(large / small, 2.0, 0.1);
+    // Rows per unit of the wedge's plane: the viewport's height over 9, oversampled.
+    const WedgeCanvas& canvas = scene->wedgeCanvas();
+    EXPECT_NEAR(canvas.texelsHigh() / (canvas.top() - canvas.bottom()), 300.0 / 9.0 * WedgeCanvas::oversample, 0.5);
+    const double captured = canvasRows(400, 300, 2);
+    EXPECT_NEAR(captured / large, 512.0 / 300.0, 0.1);
+    scene->reshape(width, height);
+}
+
+// However far the sprites swell, the canvas holds no more than the viewport can show.
+TEST_F(WedgeComposition, TheCanvasEndsAtTheViewportsCorners)
+{
+    meters[LevelMeters::tabla] = 40.0;
+    scene->passes = 1;
+    scene->drawAt(Kaleidoscope::allowMirrors, moment);
+    const float seen = 0.5f * std::hypot(400.0f, 300.0f) / (300.0f / 9.0f);
+    ASSERT_GT(scene->swarm->flatReach(), 2.0f * seen) << "the sprites reach past the corners";
+    const WedgeCanvas& canvas = scene->wedgeCanvas();
+    // Beyond them only the margin and the last part of a texel.
+    EXPECT_LT(canvas.top() - canvas.bottom(), seen + 0.2f);
+    EXPECT_GT(canvas.top() - canvas.bottom(), seen);
+}
+
+// The swarm's reach is its farthest quad corner; a sprite out of the plane makes it
+// one the copies must each draw.
+TEST(SwarmReach, FarthestCornerOrNoneOffThePlane)
+{
+    SceneState state;
+    LevelMeters silence;
+    for (int k = 0; k < 5; ++k)
+        silence[k] = 0.0;
+    state.levelMeters = &silence;
+    ButtonSwarm swarm(state);
+    swarm.createSprites();
+    for (ButtonSprite& s : swarm.sprites) {
+        s.radius = 0.1f;
+        s.pulse = 0.0f;
+        s.spin = s.lastSpin = 0.0f;
+    }
+    ButtonSprite& far = swarm.sprites[7];
+    far.pos.set(3.0f, 0.0f, 0.0f);
+    far.radius = 0.5f;
+    far.snap();
+    swarm.buildQuads();
+    EXPECT_NEAR(swarm.flatReach(), std::hypot(3.5f, 0.5f), 1e-4);
+    swarm.sprites[20].pos.z = 0.25f;
+    swarm.sprites[20].snap();
+    swarm.buildQuads();
+    EXPECT_EQ(swarm.flatReach(), 0.0f);
+}
+
+}  // namespace
