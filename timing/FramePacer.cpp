@@ -9,15 +9,18 @@ namespace {
 constexpr double nsPerSecond = 1e9;
 // A frame needs this share of its interval or less, so a little jitter is no miss.
 constexpr double fitShare = 0.92;
-// A slower pace is left once frames would fit one refresh sooner with this much to spare
-// for so many frames in a row.
+// A slower pace is left once frames would fit sooner with this much to spare for so long,
+// counted in time: at the slowest pace a second is five frames, not ninety. It goes
+// straight to the fastest pace the measured work allows, so a stall that has passed
+// (a build, a page of swap) costs a second or two of slow pictures, not minutes.
 constexpr double relaxShare = 0.72;
-constexpr int relaxFrames = 90;
+constexpr std::int64_t relaxNs = 1000000000;
 // A faster pace that fails again this soon after it was taken was no real relief: the
-// next try waits twice as long, so a machine on the edge does not switch back and forth
-// every few seconds. A faster pace that holds this long halves the wait again.
-constexpr int relapseFrames = 600;
-constexpr int mostRelaxFrames = relaxFrames * 16;
+// next try waits three times as long, so a machine on the edge does not switch back and forth
+// every few seconds. A faster pace that holds this long brings the wait back to its
+// least, so a later stall is again left at once.
+constexpr std::int64_t relapseNs = 10000000000;
+constexpr std::int64_t mostRelaxNs = relaxNs * 64;
 constexpr int mostDivisor = 12;
 constexpr std::int64_t pauseNs = 250000000;
 
@@ -34,7 +37,7 @@ std::int64_t percentile(const std::array<std::int64_t, N>& ring, int count, doub
 }  // namespace
 
 FramePacer::FramePacer(double refreshHz, int capFps, bool swapsWait)
-    : capFps_(std::max(0, capFps)), swapsWait_(swapsWait), relaxAfter_(relaxFrames)
+    : capFps_(std::max(0, capFps)), swapsWait_(swapsWait), relaxAfterNs_(relaxNs)
 {
     const double hz = refreshHz > 0.0 && std::isfinite(refreshHz) ? refreshHz : defaultRefreshHz;
     refreshNs_ = static_cast<std::int64_t>(std::llround(nsPerSecond / hz));
@@ -62,6 +65,7 @@ std::int64_t FramePacer::begin(std::int64_t beginNs)
     if (!started_) {
         started_ = true;
         fresh_ = true;
+        calmSinceNs_ = -1;  // time away is no calm
         deadlineNs_ = beginNs;
         lastSwapNs_ = beginNs;
         return beginNs + static_cast<std::int64_t>(swapNs_);
@@ -83,7 +87,7 @@ void FramePacer::swapped(std::int64_t callNs, std::int64_t returnedNs)
     if (!swapsWait_)
         swapNs_ += (swapNs_ == 0.0 ? 1.0 : 0.1) * (static_cast<double>(swapNs) - swapNs_);
     // A swap that waits for the display is no work of the frame's.
-    judge(readyNs_ - beginNs_ + (swapsWait_ ? 0 : swapNs));
+    judge(readyNs_ - beginNs_ + (swapsWait_ ? 0 : swapNs), returnedNs);
     const bool waited = swapsWait_;
     judgeSwaps(returnedNs - lastSwapNs_);
     lastSwapNs_ = returnedNs;
@@ -103,7 +107,7 @@ void FramePacer::swapped(std::int64_t callNs, std::int64_t returnedNs)
         deadlineNs_ = returnedNs + intervalNs();
 }
 
-void FramePacer::judge(std::int64_t workNs)
+void FramePacer::judge(std::int64_t workNs, std::int64_t nowNs)
 {
     work_[workCount_ % work_.size()] = workNs;
     ++workCount_;
@@ -111,27 +115,44 @@ void FramePacer::judge(std::int64_t workNs)
     if (workCount_ < 6)
         return;
     const double busy = static_cast<double>(percentile(work_, workCount_, 0.85));
-    const double unit = static_cast<double>(unitNs_);
-    if (sinceRelaxed_ >= 0 && ++sinceRelaxed_ >= relapseFrames) {
-        relaxAfter_ = std::max(relaxFrames, relaxAfter_ / 2);
-        sinceRelaxed_ = -1;
+    if (relaxedAtNs_ >= 0 && nowNs - relaxedAtNs_ >= relapseNs) {
+        relaxAfterNs_ = relaxNs;
+        relaxedAtNs_ = -1;
     }
+    const int before = divisor_;
+    decide(busy, floorDivisor, nowNs);
+    // Swap intervals kept at the old pace would pass for swaps that do not wait.
+    if (divisor_ != before)
+        swapCount_ = 0;
+}
+
+void FramePacer::decide(double busy, int floorDivisor, std::int64_t nowNs)
+{
+    const double unit = static_cast<double>(unitNs_);
+    // The fastest pace that fits these frames with room to spare.
+    const int allowed = std::max(floorDivisor, static_cast<int>(busy / (unit * relaxShare)) + 1);
     if (busy > divisor_ * unit * fitShare) {
         const int need = static_cast<int>(std::ceil(busy / (unit * fitShare)));
         divisor_ = std::clamp(need, floorDivisor, mostDivisor);
-        if (sinceRelaxed_ >= 0)
-            relaxAfter_ = std::min(mostRelaxFrames, relaxAfter_ * 2);
-        sinceRelaxed_ = -1;
-        calmFrames_ = 0;
+        if (relaxedAtNs_ >= 0)
+            relaxAfterNs_ = std::min(mostRelaxNs, relaxAfterNs_ * 3);
+        relaxedAtNs_ = -1;
+        calmSinceNs_ = -1;
         workCount_ = 0;
-    } else if (divisor_ > floorDivisor && busy < (divisor_ - 1) * unit * relaxShare) {
-        if (++calmFrames_ >= relaxAfter_) {
-            --divisor_;
-            calmFrames_ = 0;
-            sinceRelaxed_ = 0;
+    } else if (allowed < divisor_) {
+        if (calmSinceNs_ < 0) {
+            calmSinceNs_ = nowNs;
+            calmDivisor_ = allowed;
+        }
+        // The slowest pace the frames allowed over the whole calm spell.
+        calmDivisor_ = std::max(calmDivisor_, allowed);
+        if (nowNs - calmSinceNs_ >= relaxAfterNs_) {
+            divisor_ = calmDivisor_;
+            calmSinceNs_ = -1;
+            relaxedAtNs_ = nowNs;
         }
     } else {
-        calmFrames_ = 0;
+        calmSinceNs_ = -1;
     }
 }
 

@@ -38,7 +38,8 @@ public:
     std::int64_t intervalNs() const { return unitNs_ * divisor_; }
 
 private:
-    void judge(std::int64_t workNs);
+    void judge(std::int64_t workNs, std::int64_t nowNs);
+    void decide(double busy, int floorDivisor, std::int64_t nowNs);
     void judgeSwaps(std::int64_t intervalNs);
 
     std::int64_t refreshNs_;
@@ -58,9 +59,10 @@ private:
     // The latest frames' working times, for the fraction.
     std::array<std::int64_t, 24> work_{};
     int workCount_ = 0;
-    int calmFrames_ = 0;
-    int relaxAfter_;          // calm frames before a faster pace is tried
-    int sinceRelaxed_ = -1;   // frames since the pace was last made faster, -1: long ago
+    std::int64_t calmSinceNs_ = -1;  // when frames began to fit a faster pace, -1: not now
+    int calmDivisor_ = 1;            // the fastest pace they fitted all along since
+    std::int64_t relaxAfterNs_;      // calm time before a faster pace is tried
+    std::int64_t relaxedAtNs_ = -1;  // when the pace was last made faster, -1: long ago
     // The latest swap intervals, to tell whether swaps wait.
     std::array<std::int64_t, 31> swaps_{};
     int swapCount_ = 0;

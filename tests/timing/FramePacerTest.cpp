@@ -25,33 +25,73 @@ struct Swaps {
     std::vector<int> divisors;
 };
 
+// One frame drawn at t, working workNs before its swap; t moves on to the swap's return.
+void frame(FramePacer& pacer, const Display& d, Swaps& r, std::int64_t& t, std::int64_t workNs)
+{
+    const double refresh = 1e9 / d.hz;
+    r.shows.push_back(pacer.begin(t));
+    t += workNs;
+    const std::int64_t at = pacer.swapAt(t);
+    EXPECT_GE(at, t) << "a swap is never asked for before the frame is drawn";
+    t = std::max(t, at);
+    const std::int64_t call = t;
+    if (d.swapsWait) {
+        // The next refresh at or after the call that keeps the asked interval.
+        const int interval = std::max(1, pacer.swapInterval());
+        const auto last = r.swaps.empty() ? 0 : r.swaps.back();
+        const double earliest = std::max<double>(call, last + (interval - 0.5) * refresh);
+        t = static_cast<std::int64_t>(std::ceil(earliest / refresh) * refresh);
+    } else {
+        t += d.swapCost;
+    }
+    pacer.swapped(call, t);
+    r.swaps.push_back(t);
+    r.divisors.push_back(pacer.divisor());
+}
+
 // Frames drawn one after another, each working workNs(frame) before its swap.
-Swaps run(FramePacer& pacer, const Display& d, int frames, const std::function<std::int64_t(int)>& workNs)
+Swaps run(FramePacer& pacer, const Display& d, int frames, const std::function<std::int64_t(int)>& workNs,
+          std::int64_t t = 5 * ms)
 {
     Swaps r;
-    const double refresh = 1e9 / d.hz;
+    for (int f = 0; f < frames; ++f)
+        frame(pacer, d, r, t, workNs(f));
+    return r;
+}
+
+// Spells of frame time whose frames each work the same time.
+struct Spell {
+    double seconds;
+    std::int64_t workNs;
+    // When set, the work at the fastest pace instead: a renderer that competes with
+    // itself, a machine on the edge.
+    std::int64_t fastWorkNs = 0;
+};
+
+// Frames drawn one after another through the spells; the times the spells end, in ends.
+Swaps runSpells(FramePacer& pacer, const Display& d, const std::vector<Spell>& spells,
+                std::vector<std::int64_t>& ends)
+{
+    Swaps r;
     std::int64_t t = 5 * ms;
-    for (int f = 0; f < frames; ++f) {
-        r.shows.push_back(pacer.begin(t));
-        t += workNs(f);
-        const std::int64_t at = pacer.swapAt(t);
-        EXPECT_GE(at, t) << "a swap is never asked for before the frame is drawn";
-        t = std::max(t, at);
-        const std::int64_t call = t;
-        if (d.swapsWait) {
-            // The next refresh at or after the call that keeps the asked interval.
-            const int interval = std::max(1, pacer.swapInterval());
-            const auto last = r.swaps.empty() ? 0 : r.swaps.back();
-            const double earliest = std::max<double>(call, last + (interval - 0.5) * refresh);
-            t = static_cast<std::int64_t>(std::ceil(earliest / refresh) * refresh);
-        } else {
-            t += d.swapCost;
-        }
-        pacer.swapped(call, t);
-        r.swaps.push_back(t);
-        r.divisors.push_back(pacer.divisor());
+    for (const Spell& s : spells) {
+        const std::int64_t end = t + static_cast<std::int64_t>(s.seconds * 1e9);
+        while (t < end)
+            frame(pacer, d, r, t, s.fastWorkNs > 0 && pacer.divisor() == 1 ? s.fastWorkNs : s.workNs);
+        ends.push_back(t);
     }
     return r;
+}
+
+// How long after `from` the divisor came down to `target` to stay; -1: never.
+double secondsUntilDivisor(const Swaps& r, std::int64_t from, int target)
+{
+    std::size_t settled = r.swaps.size();
+    for (std::size_t i = r.swaps.size(); i-- > 0 && r.divisors[i] == target;)
+        settled = i;
+    if (settled == r.swaps.size())
+        return -1.0;
+    return std::max<double>(0.0, (r.swaps[settled] - from) / 1e9);
 }
 
 // The intervals between the swaps of frames first.., sorted.
@@ -115,7 +155,7 @@ TEST(FramePacer, SlowFramesTakeAnEvenWholeFractionOfTheRefreshAndComeBackWhenChe
         EXPECT_NEAR(median(intervalsMs(part, 0)), 3000.0 / 60, 0.6);
         EXPECT_LE(p95(intervalsMs(part, 0)), 1.25 * median(intervalsMs(part, 0)));
         EXPECT_EQ(r.divisors[599], 3);
-        // Cheap frames again: back to every refresh, one step down at a time.
+        // Cheap frames again: back to every refresh.
         EXPECT_EQ(r.divisors.back(), 1);
         part.swaps.assign(r.swaps.end() - 60, r.swaps.end());
         EXPECT_NEAR(median(intervalsMs(part, 0)), 1000.0 / 60, 0.6);
@@ -142,11 +182,54 @@ TEST(FramePacer, AMachineOnTheEdgeTriesTheFasterPaceLessAndLessOften)
         EXPECT_LE(p95(intervalsMs(late, 0)), 1.25 * median(intervalsMs(late, 0)));
 
         // Once frames are cheap for good, the fast pace comes back and stays.
-        const Swaps after = run(pacer, d, 2000, [](int) { return 4 * ms; });
+        const Swaps after = run(pacer, d, 2000, [](int) { return 4 * ms; }, r.swaps.back());
         EXPECT_EQ(after.divisors.back(), 1);
         Swaps tail;
         tail.swaps.assign(after.swaps.end() - 300, after.swaps.end());
         EXPECT_NEAR(median(intervalsMs(tail, 0)), 1000.0 / 60, 0.6);
+    }
+}
+
+TEST(FramePacer, AStallThatHasPassedLeavesTheSlowPaceWithinThreeSeconds)
+{
+    // A busy machine (a build, a page of swap) gave seconds of slow frames; once it is
+    // quiet again the picture is back at the display's rate at once, not minutes later.
+    const struct {
+        const char* name;
+        double hz;
+        bool waits;
+        std::int64_t workNs;        // the frames' work before and after the stall
+        std::vector<Spell> before;  // what the machine did before that
+    } cases[] = {
+        {"timer, 60 Hz", 60.0, false, 4 * ms, {}},
+        {"swaps wait, 60 Hz", 60.0, true, 4 * ms, {}},
+        {"timer, 144 Hz", 144.0, false, 2 * ms, {}},
+        {"swaps wait, 144 Hz", 144.0, true, 2 * ms, {}},
+        // On the edge a while (the faster pace tried and failed, its wait grown to a
+        // minute), then cheap frames until the fast pace has come back and held: the
+        // grown wait is forgotten, and a later stall is left as quickly.
+        {"timer, on the edge earlier", 60.0, false, 4 * ms, {{60.0, 10 * ms, 18 * ms}, {70.0, 4 * ms}}},
+        {"swaps wait, on the edge earlier", 60.0, true, 4 * ms, {{60.0, 10 * ms, 18 * ms}, {70.0, 4 * ms}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Display d;
+        d.hz = c.hz;
+        d.swapsWait = c.waits;
+        FramePacer pacer(c.hz, 0, c.waits);
+        std::vector<Spell> spells = c.before;
+        spells.push_back({20.0, c.workNs});
+        spells.push_back({5.0, 1000 * ms});
+        spells.push_back({10.0, c.workNs});
+        std::vector<std::int64_t> ends;
+        const Swaps r = runSpells(pacer, d, spells, ends);
+        const std::int64_t stallEnd = ends[ends.size() - 2];
+        const auto stalled = std::find(r.swaps.begin(), r.swaps.end(), stallEnd) - r.swaps.begin();
+        EXPECT_EQ(r.divisors[stalled], 12) << "slowest pace while every frame takes a second";
+        const double back = secondsUntilDivisor(r, stallEnd, 1);
+        EXPECT_GE(back, 0.0) << "the display's rate comes back";
+        EXPECT_LE(back, 3.0) << "seconds of fast frames before the display's rate";
+        EXPECT_EQ(pacer.swapsWait(), c.waits) << "slow frames are no sign of swaps that do not wait";
     }
 }
 
