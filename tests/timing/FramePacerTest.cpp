@@ -17,6 +17,7 @@ struct Display {
     double hz = 60.0;
     bool swapsWait = false;       // the swap returns at the next refresh it may use
     std::int64_t swapCost = 1 * ms;  // where it does not wait: the time to put a frame up
+    std::int64_t wakeLateNs = 0;     // how late a wait for the timer's deadline returns
 };
 
 struct Swaps {
@@ -33,7 +34,8 @@ void frame(FramePacer& pacer, const Display& d, Swaps& r, std::int64_t& t, std::
     t += workNs;
     const std::int64_t at = pacer.swapAt(t);
     EXPECT_GE(at, t) << "a swap is never asked for before the frame is drawn";
-    t = std::max(t, at);
+    if (at > t)
+        t = at + d.wakeLateNs;
     const std::int64_t call = t;
     if (d.swapsWait) {
         // The next refresh at or after the call that keeps the asked interval.
@@ -235,21 +237,56 @@ TEST(FramePacer, AStallThatHasPassedLeavesTheSlowPaceWithinThreeSeconds)
 
 TEST(FramePacer, SwapsThatDoNotWaitAreFoundOutWhateverTheDriverSaid)
 {
-    // Vsync was granted, but the swaps return at once: the timer must take over.
-    FramePacer pacer(60.0, 0, true);
-    const Swaps r = run(pacer, Display{}, 200, [](int) { return 2 * ms; });
-    EXPECT_FALSE(pacer.swapsWait());
-    EXPECT_EQ(pacer.swapInterval(), 0);
-    EXPECT_NEAR(median(intervalsMs(r, 100)), 1000.0 / 60, 0.01);
+    // Vsync was granted in every case. Where the swaps return at once the timer must
+    // take over, keeping the cap; swaps that do wait are believed, asked for the whole
+    // fraction of the refresh at or below the cap, and the timer adds no wait of its own.
+    const struct {
+        int cap;
+        bool waits;
+        int swapInterval;  // asked of the driver at the end
+        double expectedMs;
+    } cases[] = {
+        {0, false, 0, 1000.0 / 60},
+        {30, false, 0, 1000.0 / 30},
+        {45, false, 0, 1000.0 / 45},
+        {0, true, 1, 1000.0 / 60},
+        {30, true, 2, 1000.0 / 30},  // every other refresh
+        {45, true, 2, 1000.0 / 30},  // 45 a second is no whole fraction: at or below it
+        {59, true, 2, 1000.0 / 30},
+        {20, true, 3, 1000.0 / 20},
+        {60, true, 1, 1000.0 / 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "cap " << c.cap << (c.waits ? ", swaps wait" : ", swaps return at once"));
+        Display d;
+        d.swapsWait = c.waits;
+        FramePacer pacer(60.0, c.cap, true);
+        const Swaps r = run(pacer, d, 200, [](int) { return 2 * ms; });
+        EXPECT_EQ(pacer.swapsWait(), c.waits);
+        EXPECT_EQ(pacer.swapInterval(), c.swapInterval);
+        const std::vector<double> v = intervalsMs(r, 100);
+        EXPECT_NEAR(median(v), c.expectedMs, 0.1);
+        EXPECT_NEAR(v.front(), c.expectedMs, 0.1);
+        EXPECT_NEAR(v.back(), c.expectedMs, 0.1);
+        // Each frame is drawn for the moment it goes up.
+        for (std::size_t f = 100; f < r.shows.size(); ++f)
+            ASSERT_NEAR(static_cast<double>(r.shows[f]), static_cast<double>(r.swaps[f]), 0.2 * ms) << f;
+    }
+}
 
-    // Swaps that do wait are believed, and the timer never adds a wait of its own.
-    Display real;
-    real.swapsWait = true;
-    FramePacer paced(60.0, 30, true);
-    const Swaps v = run(paced, real, 200, [](int) { return 2 * ms; });
-    EXPECT_TRUE(paced.swapsWait());
-    EXPECT_EQ(paced.swapInterval(), 2) << "a cap of 30 at 60 Hz is every other refresh";
-    EXPECT_NEAR(median(intervalsMs(v, 50)), 1000.0 / 30, 0.1);
+TEST(FramePacer, ATimerThatWakesLateKeepsTheRate)
+{
+    // Each wait for the deadline overshoots a little, as sleeps do on a busy machine: the
+    // next deadline still follows the schedule, so the rate holds and does not drift.
+    for (std::int64_t late : {std::int64_t{100000}, std::int64_t{300000}, std::int64_t{2 * ms}}) {
+        SCOPED_TRACE(::testing::Message() << "late by " << late / 1e6 << " ms");
+        Display d;
+        d.wakeLateNs = late;
+        FramePacer pacer(60.0, 0, false);
+        const Swaps r = run(pacer, d, 1210, [](int) { return 3 * ms; });
+        const double seconds = (r.swaps.back() - r.swaps[10]) / 1e9;
+        EXPECT_NEAR((r.swaps.size() - 11) / seconds, 60.0, 0.05) << "frames a second";
+    }
 }
 
 TEST(FramePacer, APauseStartsThePaceAfreshWithoutABurst)
