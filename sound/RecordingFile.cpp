@@ -36,12 +36,15 @@ int createRecordingFile(const std::string& directory, std::time_t when, std::str
         if (fd >= 0)
             return fd;
         if (errno != EEXIST) {
+            const int error = errno;
             std::fprintf(stderr, "Prismoth: cannot record to %s: %s\n", name.c_str(),
-                         std::strerror(errno));
+                         std::strerror(error));
+            errno = error;
             return -1;
         }
     }
     std::fprintf(stderr, "Prismoth: no free name for a recording from %s on, nothing recorded\n",
                  (prefix + recordingFileName(local, 0)).c_str());
+    errno = EEXIST;
     return -1;
 }

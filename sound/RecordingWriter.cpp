@@ -6,6 +6,7 @@
 #include "sound/RecordingWriter.h"
 
 #include <pthread.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,9 @@ constexpr unsigned frameSamples = 4096;
 // Where the 36-bit sample count of the stream's first metadata block lies: after the
 // stream's mark (4 bytes), the block's header (4) and 13 bytes of its body.
 constexpr off_t totalSamplesAt = 4 + 4 + 13;
+// A disk with less room than a second of music or so is full: a recording started there
+// would end before its first frame, after a line that said it began.
+constexpr unsigned long long leastRoomBytes = 128 * 1024;
 
 bool writeAll(int fd, const unsigned char* data, std::size_t bytes, off_t at, std::int64_t room = -1)
 {
@@ -64,7 +68,11 @@ std::unique_ptr<RecordingWriter> RecordingWriter::open(int fd, const std::string
     if (options.queueBlocks < 2)
         options.queueBlocks = 2;
     std::unique_ptr<RecordingWriter> writer(new RecordingWriter(fd, name, std::move(options)));
-    FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+    struct statvfs disk {};
+    if (fstatvfs(fd, &disk) == 0 &&
+        static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < leastRoomBytes)
+        writer->writeError_ = ENOSPC;
+    FLAC__StreamEncoder* encoder = writer->writeError_ == 0 ? FLAC__stream_encoder_new() : nullptr;
     FLAC__StreamEncoderInitStatus status = FLAC__STREAM_ENCODER_INIT_STATUS_ENCODER_ERROR;
     if (encoder) {
         FLAC__stream_encoder_set_channels(encoder, 2);
@@ -86,6 +94,7 @@ std::unique_ptr<RecordingWriter> RecordingWriter::open(int fd, const std::string
         unlink(name.c_str());
         writer->fd_ = -1;
         writer->closed_ = true;
+        errno = writer->writeError_ != 0 ? writer->writeError_ : EIO;
         return nullptr;
     }
     writer->encoder_ = encoder;

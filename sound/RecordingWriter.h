@@ -38,7 +38,8 @@ public:
     };
 
     // Takes over fd (a new, empty file called name, made by us) and starts the thread;
-    // null after one line on stderr, with fd closed and the file removed again.
+    // null after one line on stderr, with fd closed, the file removed again and errno
+    // saying why.
     static std::unique_ptr<RecordingWriter> open(int fd, const std::string& name, Options options);
     static std::unique_ptr<RecordingWriter> open(int fd, const std::string& name)
     {

@@ -446,6 +446,11 @@ TEST_P(MusicRecorderTest, FilesHoldWhatWasSent)
     }
     if (c.world == World::unwritableFolder || c.world == World::notOurs || c.world == World::noRoomForHeader) {
         EXPECT_FALSE(fs::exists(folder / (stamp + ".flac")));
+        // The screen's note says why in a few words.
+        const char* why = c.world == World::notOurs          ? "nothing to record"
+                          : c.world == World::noRoomForHeader ? "cannot record: No space left on device"
+                                                              : "cannot record: ";
+        EXPECT_EQ(recorder.whyNot().rfind(why, 0), 0u) << recorder.whyNot();
     }
     // The frame side went on while the writer was stalled for up to five seconds.
     EXPECT_LT(stalledRendering, std::chrono::seconds(2)) << c.label;
