@@ -16,12 +16,15 @@ constexpr double fitShare = 0.92;
 constexpr double relaxShare = 0.72;
 constexpr std::int64_t relaxNs = 1000000000;
 // A faster pace that fails again this soon after it was taken was no real relief: the
-// next try waits three times as long, so a machine on the edge does not switch back and forth
-// every few seconds. A faster pace that holds this long brings the wait back to its
-// least, so a later stall is again left at once.
+// next try waits three times as long, so a machine on the edge does not switch back and
+// forth every few seconds. A faster pace that holds this long brings the wait back to
+// its least, so a later stall is again left at once.
 constexpr std::int64_t relapseNs = 10000000000;
 constexpr std::int64_t mostRelaxNs = relaxNs * 64;
 constexpr int mostDivisor = 12;
+// A pace kept this long before the machine got busy is known to hold: once the frames
+// fit it again it is taken back at once, even without the room to spare a new one needs.
+constexpr std::int64_t provenNs = 3000000000;
 constexpr std::int64_t pauseNs = 250000000;
 
 template <std::size_t N>
@@ -110,49 +113,78 @@ void FramePacer::swapped(std::int64_t callNs, std::int64_t returnedNs)
 void FramePacer::judge(std::int64_t workNs, std::int64_t nowNs)
 {
     work_[workCount_ % work_.size()] = workNs;
+    workAt_[workCount_ % work_.size()] = nowNs;
     ++workCount_;
     const int floorDivisor = swapsWait_ ? capDivisor_ : 1;
-    if (workCount_ < 6)
+    if (workCount_ < recentFrames)
         return;
-    const double busy = static_cast<double>(percentile(work_, workCount_, 0.85));
+    if (paceSinceNs_ < 0)
+        paceSinceNs_ = nowNs;
     if (relaxedAtNs_ >= 0 && nowNs - relaxedAtNs_ >= relapseNs) {
         relaxAfterNs_ = relaxNs;
         relaxedAtNs_ = -1;
     }
     const int before = divisor_;
-    decide(busy, floorDivisor, nowNs);
-    // Swap intervals kept at the old pace would pass for swaps that do not wait.
-    if (divisor_ != before)
+    decide(floorDivisor, nowNs);
+    if (divisor_ != before) {
+        // A new pace is measured afresh; swap intervals kept at the old one would pass
+        // for swaps that do not wait.
+        paceSinceNs_ = nowNs;
+        workCount_ = 0;
         swapCount_ = 0;
+    }
 }
 
-void FramePacer::decide(double busy, int floorDivisor, std::int64_t nowNs)
+void FramePacer::decide(int floorDivisor, std::int64_t nowNs)
 {
     const double unit = static_cast<double>(unitNs_);
-    // The fastest pace that fits these frames with room to spare.
-    const int allowed = std::max(floorDivisor, static_cast<int>(busy / (unit * relaxShare)) + 1);
-    if (busy > divisor_ * unit * fitShare) {
-        const int need = static_cast<int>(std::ceil(busy / (unit * fitShare)));
-        divisor_ = std::clamp(need, floorDivisor, mostDivisor);
-        if (relaxedAtNs_ >= 0)
+    const double busy = static_cast<double>(percentile(work_, workCount_, 0.85));
+    const int need = std::clamp(static_cast<int>(std::ceil(busy / (unit * fitShare))), floorDivisor, mostDivisor);
+    // At the slowest pace already, frames too slow for it leave nothing to do but wait for
+    // them to get faster.
+    if (busy > divisor_ * unit * fitShare && need > divisor_) {
+        if (relaxedAtNs_ >= 0) {
             relaxAfterNs_ = std::min(mostRelaxNs, relaxAfterNs_ * 3);
+            // A pace that held once and fails again at once is no longer to be trusted.
+            if (divisor_ <= provenDivisor_)
+                provenDivisor_ = 0;
+        } else if (need > divisor_ && nowNs - paceSinceNs_ >= provenNs) {
+            provenDivisor_ = provenDivisor_ > 0 ? std::min(provenDivisor_, divisor_) : divisor_;
+        }
+        divisor_ = need;
         relaxedAtNs_ = -1;
         calmSinceNs_ = -1;
-        workCount_ = 0;
-    } else if (allowed < divisor_) {
-        if (calmSinceNs_ < 0) {
-            calmSinceNs_ = nowNs;
-            calmDivisor_ = allowed;
-        }
-        // The slowest pace the frames allowed over the whole calm spell.
-        calmDivisor_ = std::max(calmDivisor_, allowed);
-        if (nowNs - calmSinceNs_ >= relaxAfterNs_) {
-            divisor_ = calmDivisor_;
-            calmSinceNs_ = -1;
-            relaxedAtNs_ = nowNs;
-        }
-    } else {
+        return;
+    }
+    // Whether to go faster is judged by the latest frames alone, so the slow ones of a
+    // stall that has passed do not linger in the judgement.
+    const std::size_t n = work_.size();
+    std::array<std::int64_t, recentFrames> latest{};
+    for (int i = 0; i < recentFrames; ++i)
+        latest[i] = work_[(workCount_ - 1 - i) % n];
+    const double recent = static_cast<double>(percentile(latest, recentFrames, 0.85));
+    // The fastest pace that fits these frames with room to spare, or the pace that held
+    // before the machine got busy where they fit it as they did then.
+    int allowed = std::max(floorDivisor, static_cast<int>(recent / (unit * relaxShare)) + 1);
+    if (provenDivisor_ > 0 && provenDivisor_ < allowed && recent <= provenDivisor_ * unit * fitShare)
+        allowed = std::max(floorDivisor, provenDivisor_);
+    if (allowed >= divisor_) {
         calmSinceNs_ = -1;
+        return;
+    }
+    if (calmSinceNs_ < 0) {
+        // Calm since the oldest of these frames went up.
+        calmSinceNs_ = workAt_[(workCount_ - recentFrames) % n];
+        calmDivisor_ = allowed;
+    }
+    // The slowest pace the frames allowed over the whole calm spell.
+    calmDivisor_ = std::max(calmDivisor_, allowed);
+    if (nowNs - calmSinceNs_ >= relaxAfterNs_) {
+        divisor_ = calmDivisor_;
+        if (divisor_ <= provenDivisor_)
+            provenDivisor_ = 0;
+        calmSinceNs_ = -1;
+        relaxedAtNs_ = nowNs;
     }
 }
 

@@ -39,7 +39,7 @@ public:
 
 private:
     void judge(std::int64_t workNs, std::int64_t nowNs);
-    void decide(double busy, int floorDivisor, std::int64_t nowNs);
+    void decide(int floorDivisor, std::int64_t nowNs);
     void judgeSwaps(std::int64_t intervalNs);
 
     std::int64_t refreshNs_;
@@ -56,13 +56,17 @@ private:
     // How long a swap takes to put the frame up, smoothed: a timed frame shows that late.
     double swapNs_ = 0.0;
     std::int64_t lastSwapNs_ = 0;
-    // The latest frames' working times, for the fraction.
+    // The latest frames' working times, for the fraction, and when each went up.
+    static constexpr int recentFrames = 6;
     std::array<std::int64_t, 24> work_{};
+    std::array<std::int64_t, 24> workAt_{};
     int workCount_ = 0;
     std::int64_t calmSinceNs_ = -1;  // when frames began to fit a faster pace, -1: not now
     int calmDivisor_ = 1;            // the fastest pace they fitted all along since
     std::int64_t relaxAfterNs_;      // calm time before a faster pace is tried
     std::int64_t relaxedAtNs_ = -1;  // when the pace was last made faster, -1: long ago
+    std::int64_t paceSinceNs_ = -1;  // when the present pace was taken
+    int provenDivisor_ = 0;          // the pace that held before a busy spell, 0: none
     // The latest swap intervals, to tell whether swaps wait.
     std::array<std::int64_t, 31> swaps_{};
     int swapCount_ = 0;

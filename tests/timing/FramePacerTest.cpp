@@ -202,11 +202,22 @@ TEST(FramePacer, AStallThatHasPassedLeavesTheSlowPaceWithinThreeSeconds)
         bool waits;
         std::int64_t workNs;        // the frames' work before and after the stall
         std::vector<Spell> before;  // what the machine did before that
+        double stallSeconds = 5.0;  // of frames that each take stallWorkNs
+        std::int64_t stallWorkNs = 1000 * ms;
     } cases[] = {
         {"timer, 60 Hz", 60.0, false, 4 * ms, {}},
         {"swaps wait, 60 Hz", 60.0, true, 4 * ms, {}},
         {"timer, 144 Hz", 144.0, false, 2 * ms, {}},
         {"swaps wait, 144 Hz", 144.0, true, 2 * ms, {}},
+        // Stalls that end at other moments of the pace's judgement.
+        {"timer, 7 s of 1 s frames", 60.0, false, 4 * ms, {}, 7.0},
+        {"timer, 10 s of 1 s frames", 60.0, false, 4 * ms, {}, 10.0},
+        {"swaps wait, 8 s of 0.6 s frames", 60.0, true, 4 * ms, {}, 8.0, 600 * ms},
+        {"timer, 3 s of 0.3 s frames", 60.0, false, 4 * ms, {}, 3.0, 300 * ms},
+        // Frames that fit a refresh with little to spare: the pace they kept before the
+        // stall is taken back, though a new one would want more room.
+        {"timer, frames of 13 ms", 60.0, false, 13 * ms, {}},
+        {"swaps wait, frames of 14 ms", 60.0, true, 14 * ms, {}},
         // On the edge a while (the faster pace tried and failed, its wait grown to a
         // minute), then cheap frames until the fast pace has come back and held: the
         // grown wait is forgotten, and a later stall is left as quickly.
@@ -221,13 +232,14 @@ TEST(FramePacer, AStallThatHasPassedLeavesTheSlowPaceWithinThreeSeconds)
         FramePacer pacer(c.hz, 0, c.waits);
         std::vector<Spell> spells = c.before;
         spells.push_back({20.0, c.workNs});
-        spells.push_back({5.0, 1000 * ms});
+        spells.push_back({c.stallSeconds, c.stallWorkNs});
         spells.push_back({10.0, c.workNs});
         std::vector<std::int64_t> ends;
         const Swaps r = runSpells(pacer, d, spells, ends);
         const std::int64_t stallEnd = ends[ends.size() - 2];
         const auto stalled = std::find(r.swaps.begin(), r.swaps.end(), stallEnd) - r.swaps.begin();
-        EXPECT_EQ(r.divisors[stalled], 12) << "slowest pace while every frame takes a second";
+        EXPECT_EQ(r.divisors[stalled], std::min<std::int64_t>(12, c.stallWorkNs * 60 / 920 / ms + 1))
+            << "the pace the stall's frames need, at most every twelfth refresh";
         const double back = secondsUntilDivisor(r, stallEnd, 1);
         EXPECT_GE(back, 0.0) << "the display's rate comes back";
         EXPECT_LE(back, 3.0) << "seconds of fast frames before the display's rate";
