@@ -68,7 +68,9 @@ std::int64_t FramePacer::begin(std::int64_t beginNs)
     if (!started_) {
         started_ = true;
         fresh_ = true;
-        calmSinceNs_ = -1;  // time away is no calm
+        // Time away is no calm.
+        calmSinceNs_ = -1;
+        startedAtNs_ = beginNs;
         deadlineNs_ = beginNs;
         lastSwapNs_ = beginNs;
         return beginNs + static_cast<std::int64_t>(swapNs_);
@@ -173,8 +175,8 @@ void FramePacer::decide(int floorDivisor, std::int64_t nowNs)
         return;
     }
     if (calmSinceNs_ < 0) {
-        // Calm since the oldest of these frames went up.
-        calmSinceNs_ = workAt_[(workCount_ - recentFrames) % n];
+        // Calm since the oldest of these frames went up, or since the pace started afresh.
+        calmSinceNs_ = std::max(workAt_[(workCount_ - recentFrames) % n], startedAtNs_);
         calmDivisor_ = allowed;
     }
     // The slowest pace the frames allowed over the whole calm spell.

@@ -51,6 +51,7 @@ private:
     bool started_ = false;
     bool fresh_ = false;  // the frame being drawn is the first of a new pace
     std::int64_t beginNs_ = 0;
+    std::int64_t startedAtNs_ = 0;  // when the pace last started afresh
     std::int64_t readyNs_ = 0;
     std::int64_t deadlineNs_ = 0;
     // How long a swap takes to put the frame up, smoothed: a timed frame shows that late.

@@ -61,7 +61,8 @@ Swaps run(FramePacer& pacer, const Display& d, int frames, const std::function<s
     return r;
 }
 
-// Spells of frame time whose frames each work the same time.
+// Spells of frame time whose frames each work the same time; a spell of no work is time
+// away (minimised), without frames.
 struct Spell {
     double seconds;
     std::int64_t workNs;
@@ -78,6 +79,8 @@ Swaps runSpells(FramePacer& pacer, const Display& d, const std::vector<Spell>& s
     std::int64_t t = 5 * ms;
     for (const Spell& s : spells) {
         const std::int64_t end = t + static_cast<std::int64_t>(s.seconds * 1e9);
+        if (s.workNs == 0)
+            t = end;
         while (t < end)
             frame(pacer, d, r, t, s.fastWorkNs > 0 && pacer.divisor() == 1 ? s.fastWorkNs : s.workNs);
         ends.push_back(t);
@@ -244,6 +247,26 @@ TEST(FramePacer, AStallThatHasPassedLeavesTheSlowPaceWithinThreeSeconds)
         EXPECT_GE(back, 0.0) << "the display's rate comes back";
         EXPECT_LE(back, 3.0) << "seconds of fast frames before the display's rate";
         EXPECT_EQ(pacer.swapsWait(), c.waits) << "slow frames are no sign of swaps that do not wait";
+    }
+}
+
+TEST(FramePacer, TimeAwayIsNoCalm)
+{
+    // Frames that fit every other refresh but not every one; then cheaper ones, which
+    // would fit every refresh once they have been calm a while. Minimised meanwhile: the
+    // time away is not counted as calm, whichever frames came before it.
+    for (const double before : {0.2, 0.6}) {
+        SCOPED_TRACE(before);
+        Display d;
+        FramePacer pacer(60.0, 0, false);
+        std::vector<std::int64_t> ends;
+        const Swaps r = runSpells(pacer, d, {{3.0, 22 * ms}, {before, 6 * ms}, {30.0, 0}, {3.0, 6 * ms}}, ends);
+        const auto back = std::upper_bound(r.swaps.begin(), r.swaps.end(), ends[2]) - r.swaps.begin();
+        ASSERT_EQ(r.divisors[back - 1], 2) << "still every other refresh before the time away";
+        // The first frames after it are judged afresh for a second of calm.
+        for (auto f = back; f < static_cast<long>(r.swaps.size()) && r.swaps[f] < ends[2] + 900 * ms; ++f)
+            ASSERT_EQ(r.divisors[f], 2) << (r.swaps[f] - ends[2]) / 1e6 << " ms after the time away";
+        EXPECT_EQ(r.divisors.back(), 1) << "and every refresh after a second of calm";
     }
 }
 
