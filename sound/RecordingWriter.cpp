@@ -92,8 +92,6 @@ std::unique_ptr<RecordingWriter> RecordingWriter::open(int fd, const std::string
             FLAC__stream_encoder_delete(encoder);
         ::close(fd);
         unlink(name.c_str());
-        writer->fd_ = -1;
-        writer->closed_ = true;
         errno = writer->writeError_ != 0 ? writer->writeError_ : EIO;
         return nullptr;
     }
@@ -243,8 +241,6 @@ void RecordingWriter::close()
     FLAC__stream_encoder_delete(encoder_);
     encoder_ = nullptr;
     const bool failed = !finished || writeError_ != 0;
-    if (failed)
-        failed_.store(true, std::memory_order_release);
     const char* why = writeError_ != 0 ? std::strerror(writeError_) : "the encoder failed";
     if (failed && wholeSamples_ == 0) {
         std::fprintf(stderr, "Prismoth: cannot write the recording %s (%s); nothing was recorded, "
