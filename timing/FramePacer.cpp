@@ -24,7 +24,7 @@ constexpr std::int64_t mostRelaxNs = relaxNs * 64;
 constexpr int mostDivisor = 12;
 // A pace kept this long before the machine got busy is known to hold: once the frames
 // fit it again it is taken back at once, even without the room to spare a new one needs.
-constexpr std::int64_t provenNs = 3000000000;
+constexpr std::int64_t provenNs = 1000000000;
 constexpr std::int64_t pauseNs = 250000000;
 
 template <std::size_t N>
@@ -145,12 +145,11 @@ void FramePacer::decide(int floorDivisor, std::int64_t nowNs)
     // At the slowest pace already, frames too slow for it leave nothing to do but wait for
     // them to get faster.
     if (busy > divisor_ * unit * fitShare && need > divisor_) {
-        if (relaxedAtNs_ >= 0) {
+        // Frames that need no slower a pace than the one just left are a relapse; slower
+        // ones are a new cause, a stall, and the faster pace held until it came.
+        if (relaxedAtNs_ >= 0 && need <= relaxedFrom_) {
             relaxAfterNs_ = std::min(mostRelaxNs, relaxAfterNs_ * 3);
-            // A pace that held once and fails again at once is no longer to be trusted.
-            if (divisor_ <= provenDivisor_)
-                provenDivisor_ = 0;
-        } else if (need > divisor_ && nowNs - paceSinceNs_ >= provenNs) {
+        } else if (nowNs - paceSinceNs_ >= provenNs) {
             provenDivisor_ = provenDivisor_ > 0 ? std::min(provenDivisor_, divisor_) : divisor_;
         }
         divisor_ = need;
@@ -182,6 +181,7 @@ void FramePacer::decide(int floorDivisor, std::int64_t nowNs)
     // The slowest pace the frames allowed over the whole calm spell.
     calmDivisor_ = std::max(calmDivisor_, allowed);
     if (nowNs - calmSinceNs_ >= relaxAfterNs_) {
+        relaxedFrom_ = divisor_;
         divisor_ = calmDivisor_;
         if (divisor_ <= provenDivisor_)
             provenDivisor_ = 0;

@@ -66,6 +66,7 @@ private:
     int calmDivisor_ = 1;            // the fastest pace they fitted all along since
     std::int64_t relaxAfterNs_;      // calm time before a faster pace is tried
     std::int64_t relaxedAtNs_ = -1;  // when the pace was last made faster, -1: long ago
+    int relaxedFrom_ = 1;            // and the pace it left then
     std::int64_t paceSinceNs_ = -1;  // when the present pace was taken
     int provenDivisor_ = 0;          // the pace that held before a busy spell, 0: none
     // The latest swap intervals, to tell whether swaps wait.

@@ -207,6 +207,7 @@ TEST(FramePacer, AStallThatHasPassedLeavesTheSlowPaceWithinThreeSeconds)
         std::vector<Spell> before;  // what the machine did before that
         double stallSeconds = 5.0;  // of frames that each take stallWorkNs
         std::int64_t stallWorkNs = 1000 * ms;
+        double calmSeconds = 20.0;  // of frames of workNs just before the stall
     } cases[] = {
         {"timer, 60 Hz", 60.0, false, 4 * ms, {}},
         {"swaps wait, 60 Hz", 60.0, true, 4 * ms, {}},
@@ -221,6 +222,10 @@ TEST(FramePacer, AStallThatHasPassedLeavesTheSlowPaceWithinThreeSeconds)
         // stall is taken back, though a new one would want more room.
         {"timer, frames of 13 ms", 60.0, false, 13 * ms, {}},
         {"swaps wait, frames of 14 ms", 60.0, true, 14 * ms, {}},
+        // A stall soon after the pace came back from a slower one is no relapse of it.
+        {"timer, a stall soon after the pace came back", 60.0, false, 4 * ms, {{3.0, 22 * ms}}, 5.0, 1000 * ms, 2.5},
+        {"swaps wait, a stall soon after the pace came back", 60.0, true, 4 * ms, {{3.0, 22 * ms}}, 5.0, 1000 * ms,
+         2.5},
         // On the edge a while (the faster pace tried and failed, its wait grown to a
         // minute), then cheap frames until the fast pace has come back and held: the
         // grown wait is forgotten, and a later stall is left as quickly.
@@ -234,7 +239,7 @@ TEST(FramePacer, AStallThatHasPassedLeavesTheSlowPaceWithinThreeSeconds)
         d.swapsWait = c.waits;
         FramePacer pacer(c.hz, 0, c.waits);
         std::vector<Spell> spells = c.before;
-        spells.push_back({20.0, c.workNs});
+        spells.push_back({c.calmSeconds, c.workNs});
         spells.push_back({c.stallSeconds, c.stallWorkNs});
         spells.push_back({10.0, c.workNs});
         std::vector<std::int64_t> ends;
