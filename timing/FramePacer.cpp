@@ -13,7 +13,7 @@ constexpr double fitShare = 0.92;
 // counted in time: at the slowest pace a second is five frames, not ninety. It goes
 // straight to the fastest pace the measured work allows, so a stall that has passed
 // (a build, a page of swap) costs a second or two of slow pictures, not minutes.
-constexpr double relaxShare = 0.72;
+constexpr double relaxShare = 0.85;
 constexpr std::int64_t relaxNs = 1000000000;
 // A faster pace that fails again this soon after it was taken was no real relief: the
 // next try waits three times as long, so a machine on the edge does not switch back and
