@@ -220,8 +220,8 @@ TEST(FramePacer, AStallThatHasPassedLeavesTheSlowPaceWithinThreeSeconds)
         {"timer, 3 s of 0.3 s frames", 60.0, false, 4 * ms, {}, 3.0, 300 * ms},
         // Frames that fit a refresh with little to spare: the pace they kept before the
         // stall is taken back, though a new one would want more room.
-        {"timer, frames of 13 ms", 60.0, false, 13 * ms, {}},
-        {"swaps wait, frames of 14 ms", 60.0, true, 14 * ms, {}},
+        {"timer, frames of 13.5 ms and a swap of 1", 60.0, false, 13500000, {}},
+        {"swaps wait, frames of 14.8 ms", 60.0, true, 14800000, {}},
         // A stall soon after the pace came back from a slower one is no relapse of it.
         {"timer, a stall soon after the pace came back", 60.0, false, 4 * ms, {{3.0, 22 * ms}}, 5.0, 1000 * ms, 2.5},
         {"swaps wait, a stall soon after the pace came back", 60.0, true, 4 * ms, {{3.0, 22 * ms}}, 5.0, 1000 * ms,
