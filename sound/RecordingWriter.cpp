@@ -50,7 +50,7 @@ bool writeAll(int fd, const unsigned char* data, std::size_t bytes, off_t at, st
 // Puts the number of samples into a finished stream's header, in place.
 bool writeTotalSamples(int fd, std::int64_t samples)
 {
-    unsigned char field[5];
+    unsigned char field[5] = {};
     if (pread(fd, field, 1, totalSamplesAt) != 1)
         return false;
     const auto total = static_cast<std::uint64_t>(samples);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "sound/MusicGenerator.h"
+#include "sound/RecordingFile.h"
 #include "tests/support/ScratchDirectory.h"
 
 namespace fs = std::filesystem;
@@ -159,7 +160,7 @@ struct Step {
 
 // What is in the world before the first step.
 enum class World { plain, takenNames, unwritableFolder, fullDisk, smallRing, notOurs, noRoomForHeader,
-                   noRoomForFrame };
+                   noRoomForFrame, allNamesTaken };
 
 // What each file holds: everything sent while it was recorded, only the ring's worth
 // that fitted before the disk fell behind, a prefix (the disk filled up), or nothing, the
@@ -267,6 +268,10 @@ TEST_P(MusicRecorderTest, FilesHoldWhatWasSent)
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
         break;
     }
+    case World::allNamesTaken:
+        for (int n = 0; n < recordingNameTries; ++n)
+            std::ofstream(folder / (n == 0 ? stamp + ".flac" : stamp + "_" + std::to_string(n) + ".flac"));
+        break;
     // Too small a limit for the captured stderr: the writer's own measure of the disk.
     case World::noRoomForHeader:
         options.roomBytes = 20;
@@ -444,6 +449,10 @@ TEST_P(MusicRecorderTest, FilesHoldWhatWasSent)
         std::string targetContent((std::istreambuf_iterator<char>(t)), std::istreambuf_iterator<char>());
         EXPECT_EQ(targetContent, "not ours");
     }
+    if (c.world == World::allNamesTaken) {
+        EXPECT_EQ(recorder.whyNot(), "cannot record: File exists");
+        EXPECT_EQ(fs::file_size(folder / (stamp + ".flac")), 0u) << "a taken name is left alone";
+    }
     if (c.world == World::unwritableFolder || c.world == World::notOurs || c.world == World::noRoomForHeader) {
         EXPECT_FALSE(fs::exists(folder / (stamp + ".flac")));
         // The screen's note says why in a few words.
@@ -497,6 +506,9 @@ INSTANTIATE_TEST_SUITE_P(
              {{Op::startMusic}, {Op::startRecording}, {Op::render, 10}, {Op::awaitEnd},
               {Op::stopRecording}},
              {first}, Holds::removed, "nothing was recorded, the file is removed"},
+        Case{"every name taken", World::allNamesTaken,
+             {{Op::startMusic}, {Op::startRecording}, {Op::render, 3}, {Op::stopRecording}},
+             {}, Holds::everything, "no free name for a recording"},
         Case{"a file follows the umask", World::plain,
              {{Op::startMusic}, {Op::startRecording}, {Op::render, 5}, {Op::stopRecording}},
              {first}, Holds::everything, "", 002},
