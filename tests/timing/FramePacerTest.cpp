@@ -208,6 +208,8 @@ TEST(FramePacer, AStallThatHasPassedLeavesTheSlowPaceWithinThreeSeconds)
         double stallSeconds = 5.0;  // of frames that each take stallWorkNs
         std::int64_t stallWorkNs = 1000 * ms;
         double calmSeconds = 20.0;  // of frames of workNs just before the stall
+        std::int64_t afterWorkNs = 0;  // when set, the frames' work after the stall instead
+        int settles = 1;               // the pace they come back to
     } cases[] = {
         {"timer, 60 Hz", 60.0, false, 4 * ms, {}},
         {"swaps wait, 60 Hz", 60.0, true, 4 * ms, {}},
@@ -222,6 +224,11 @@ TEST(FramePacer, AStallThatHasPassedLeavesTheSlowPaceWithinThreeSeconds)
         // stall is taken back, though a new one would want more room.
         {"timer, frames of 13.5 ms and a swap of 1", 60.0, false, 13500000, {}},
         {"swaps wait, frames of 14.8 ms", 60.0, true, 14800000, {}},
+        // Frames that no longer fit a refresh after the stall: every other one at once,
+        // without a try of the pace that held before.
+        {"timer, frames too slow for a refresh after", 60.0, false, 4 * ms, {}, 5.0, 1000 * ms, 20.0, 16500000, 2},
+        {"swaps wait, frames too slow for a refresh after", 60.0, true, 4 * ms, {}, 5.0, 1000 * ms, 20.0, 17 * ms,
+         2},
         // A stall soon after the pace came back from a slower one is no relapse of it.
         {"timer, a stall soon after the pace came back", 60.0, false, 4 * ms, {{3.0, 22 * ms}}, 5.0, 1000 * ms, 2.5},
         {"swaps wait, a stall soon after the pace came back", 60.0, true, 4 * ms, {{3.0, 22 * ms}}, 5.0, 1000 * ms,
@@ -241,16 +248,18 @@ TEST(FramePacer, AStallThatHasPassedLeavesTheSlowPaceWithinThreeSeconds)
         std::vector<Spell> spells = c.before;
         spells.push_back({c.calmSeconds, c.workNs});
         spells.push_back({c.stallSeconds, c.stallWorkNs});
-        spells.push_back({10.0, c.workNs});
+        spells.push_back({10.0, c.afterWorkNs > 0 ? c.afterWorkNs : c.workNs});
         std::vector<std::int64_t> ends;
         const Swaps r = runSpells(pacer, d, spells, ends);
         const std::int64_t stallEnd = ends[ends.size() - 2];
         const auto stalled = std::find(r.swaps.begin(), r.swaps.end(), stallEnd) - r.swaps.begin();
         EXPECT_EQ(r.divisors[stalled], std::min<std::int64_t>(12, c.stallWorkNs * 60 / 920 / ms + 1))
             << "the pace the stall's frames need, at most every twelfth refresh";
-        const double back = secondsUntilDivisor(r, stallEnd, 1);
-        EXPECT_GE(back, 0.0) << "the display's rate comes back";
-        EXPECT_LE(back, 3.0) << "seconds of fast frames before the display's rate";
+        const double back = secondsUntilDivisor(r, stallEnd, c.settles);
+        EXPECT_GE(back, 0.0) << "the pace comes back to every " << c.settles << " refreshes";
+        EXPECT_GE(*std::min_element(r.divisors.begin() + stalled, r.divisors.end()), c.settles)
+            << "no try of a pace too fast for the frames";
+        EXPECT_LE(back, 3.0) << "seconds after the stall before that pace";
         EXPECT_EQ(pacer.swapsWait(), c.waits) << "slow frames are no sign of swaps that do not wait";
     }
 }
