@@ -224,6 +224,9 @@ TEST(FramePacer, AStallThatHasPassedLeavesTheSlowPaceWithinThreeSeconds)
         // stall is taken back, though a new one would want more room.
         {"timer, frames of 13.5 ms and a swap of 1", 60.0, false, 13500000, {}},
         {"swaps wait, frames of 14.8 ms", 60.0, true, 14800000, {}},
+        // A busy spell that grows in steps: the pace that held before its first step.
+        {"timer, a busy spell that grows in steps", 60.0, false, 13500000, {{20.0, 13500000}, {2.0, 25 * ms}}, 3.0,
+         40 * ms, 0.0},
         // Frames that no longer fit a refresh after the stall: every other one at once,
         // without a try of the pace that held before.
         {"timer, frames too slow for a refresh after", 60.0, false, 4 * ms, {}, 5.0, 1000 * ms, 20.0, 16500000, 2},
