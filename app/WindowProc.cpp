@@ -61,6 +61,8 @@ void keyDown(GLWindow* window, int code)
         musicRecorder.toggle();
         if (musicRecorder.recording() != wasRecording)
             screenNote.show(wasRecording ? "recording stopped" : "recording", noteLasting);
+        else if (!wasRecording)
+            screenNote.show(musicRecorder.whyNot(), noteLasting);
         break;
     }
     case vk::f1:

@@ -3,8 +3,10 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-# Recordings of the music are written as FLAC through libsndfile.
+# Songs are read through libsndfile; recordings of the music are written by libFLAC, whose
+# frames they cut back to when a disk fills up.
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET GLOBAL sndfile)
+pkg_check_modules(FLAC REQUIRED IMPORTED_TARGET GLOBAL flac)
 set(OpenGL_GL_PREFERENCE GLVND)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 # Screen-saver mode reads the foreign window's state through Xlib.

@@ -2,6 +2,8 @@
 #include "sound/MusicRecorder.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 
 #include "sound/MusicGenerator.h"
@@ -25,6 +27,7 @@ bool MusicRecorder::start(std::time_t when)
         return true;
     if (!unavailable_.empty()) {
         std::fprintf(stderr, "Prismoth: nothing to record: %s\n", unavailable_.c_str());
+        whyNot_ = "nothing to record";
         return false;
     }
     // The frame heard at the key, before the file's opening takes its time.
@@ -32,11 +35,15 @@ bool MusicRecorder::start(std::time_t when)
     releaseFinished();
     std::string name;
     const int fd = createRecordingFile(directory_, when, name);
-    if (fd < 0)
+    if (fd < 0) {
+        whyNot_ = std::string("cannot record: ") + std::strerror(errno);
         return false;
+    }
     current_ = RecordingWriter::open(fd, name, options_);
-    if (!current_)
+    if (!current_) {
+        whyNot_ = std::string("cannot record: ") + std::strerror(errno);
         return false;
+    }
     next_ = std::max<std::int64_t>(heard, taken_ - historyFrames);
     lastName_ = name;
     std::fprintf(stderr, "Prismoth: recording the music to %s\n", name.c_str());

@@ -58,6 +58,8 @@ public:
     bool finishAll(std::chrono::milliseconds bound);
     // Name of the current or last recording; empty before the first.
     const std::string& lastName() const { return lastName_; }
+    // Why the latest start failed, in a few words for the screen.
+    const std::string& whyNot() const { return whyNot_; }
 
 private:
     // The index of the frame heard now, among the frames taken.
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<RecordingWriter> current_;
     std::vector<std::unique_ptr<RecordingWriter>> finishing_;
     std::string lastName_;
+    std::string whyNot_;
     // The last historyFrames frames taken, interleaved, by index modulo historyFrames.
     std::vector<double> history_;
     // Frames taken since construction, and the next one the file is to get.

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/FileSync.h"
+
 std::string recordingFileName(const std::tm& local, int number)
 {
     char stamp[32];
@@ -29,16 +31,20 @@ int createRecordingFile(const std::string& directory, std::time_t when, std::str
         name = prefix + recordingFileName(local, number);
         // O_EXCL refuses a symbolic link in the name's place, dangling or not; O_NOFOLLOW
         // says so once more for readers of this line.
-        const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            userFileMode());
         if (fd >= 0)
             return fd;
         if (errno != EEXIST) {
+            const int error = errno;
             std::fprintf(stderr, "Prismoth: cannot record to %s: %s\n", name.c_str(),
-                         std::strerror(errno));
+                         std::strerror(error));
+            errno = error;
             return -1;
         }
     }
     std::fprintf(stderr, "Prismoth: no free name for a recording from %s on, nothing recorded\n",
                  (prefix + recordingFileName(local, 0)).c_str());
+    errno = EEXIST;
     return -1;
 }

@@ -13,5 +13,6 @@ constexpr int recordingNameTries = 10000;
 // Creates the first free name in directory for the moment `when`, exclusively: nothing
 // already there (an earlier recording, a snapshot-like stranger, a symbolic link) is
 // followed or replaced. Returns the open descriptor, read and write (the encoder
-// rewrites its header at the end), and the name taken; -1 after one line on stderr.
+// rewrites its header at the end), and the name taken; -1 after one line on stderr, with
+// errno saying why.
 int createRecordingFile(const std::string& directory, std::time_t when, std::string& name);

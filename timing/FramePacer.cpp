@@ -9,16 +9,22 @@ namespace {
 constexpr double nsPerSecond = 1e9;
 // A frame needs this share of its interval or less, so a little jitter is no miss.
 constexpr double fitShare = 0.92;
-// A slower pace is left once frames would fit one refresh sooner with this much to spare
-// for so many frames in a row.
-constexpr double relaxShare = 0.72;
-constexpr int relaxFrames = 90;
+// A slower pace is left once frames would fit sooner with this much to spare for so long,
+// counted in time: at the slowest pace a second is five frames, not ninety. It goes
+// straight to the fastest pace the measured work allows, so a stall that has passed
+// (a build, a page of swap) costs a second or two of slow pictures, not minutes.
+constexpr double relaxShare = 0.85;
+constexpr std::int64_t relaxNs = 1000000000;
 // A faster pace that fails again this soon after it was taken was no real relief: the
-// next try waits twice as long, so a machine on the edge does not switch back and forth
-// every few seconds. A faster pace that holds this long halves the wait again.
-constexpr int relapseFrames = 600;
-constexpr int mostRelaxFrames = relaxFrames * 16;
+// next try waits three times as long, so a machine on the edge does not switch back and
+// forth every few seconds. A faster pace that holds this long brings the wait back to
+// its least, so a later stall is again left at once.
+constexpr std::int64_t relapseNs = 10000000000;
+constexpr std::int64_t mostRelaxNs = relaxNs * 64;
 constexpr int mostDivisor = 12;
+// A pace kept this long before the machine got busy is known to hold: once the frames
+// fit it again it is taken back at once, even without the room to spare a new one needs.
+constexpr std::int64_t provenNs = 1000000000;
 constexpr std::int64_t pauseNs = 250000000;
 
 template <std::size_t N>
@@ -34,7 +40,7 @@ std::int64_t percentile(const std::array<std::int64_t, N>& ring, int count, doub
 }  // namespace
 
 FramePacer::FramePacer(double refreshHz, int capFps, bool swapsWait)
-    : capFps_(std::max(0, capFps)), swapsWait_(swapsWait), relaxAfter_(relaxFrames)
+    : capFps_(std::max(0, capFps)), swapsWait_(swapsWait), relaxAfterNs_(relaxNs)
 {
     const double hz = refreshHz > 0.0 && std::isfinite(refreshHz) ? refreshHz : defaultRefreshHz;
     refreshNs_ = static_cast<std::int64_t>(std::llround(nsPerSecond / hz));
@@ -62,6 +68,9 @@ std::int64_t FramePacer::begin(std::int64_t beginNs)
     if (!started_) {
         started_ = true;
         fresh_ = true;
+        // Time away is no calm.
+        calmSinceNs_ = -1;
+        startedAtNs_ = beginNs;
         deadlineNs_ = beginNs;
         lastSwapNs_ = beginNs;
         return beginNs + static_cast<std::int64_t>(swapNs_);
@@ -83,7 +92,7 @@ void FramePacer::swapped(std::int64_t callNs, std::int64_t returnedNs)
     if (!swapsWait_)
         swapNs_ += (swapNs_ == 0.0 ? 1.0 : 0.1) * (static_cast<double>(swapNs) - swapNs_);
     // A swap that waits for the display is no work of the frame's.
-    judge(readyNs_ - beginNs_ + (swapsWait_ ? 0 : swapNs));
+    judge(readyNs_ - beginNs_ + (swapsWait_ ? 0 : swapNs), returnedNs);
     const bool waited = swapsWait_;
     judgeSwaps(returnedNs - lastSwapNs_);
     lastSwapNs_ = returnedNs;
@@ -103,35 +112,81 @@ void FramePacer::swapped(std::int64_t callNs, std::int64_t returnedNs)
         deadlineNs_ = returnedNs + intervalNs();
 }
 
-void FramePacer::judge(std::int64_t workNs)
+void FramePacer::judge(std::int64_t workNs, std::int64_t nowNs)
 {
     work_[workCount_ % work_.size()] = workNs;
+    workAt_[workCount_ % work_.size()] = nowNs;
     ++workCount_;
     const int floorDivisor = swapsWait_ ? capDivisor_ : 1;
-    if (workCount_ < 6)
+    if (workCount_ < recentFrames)
         return;
-    const double busy = static_cast<double>(percentile(work_, workCount_, 0.85));
-    const double unit = static_cast<double>(unitNs_);
-    if (sinceRelaxed_ >= 0 && ++sinceRelaxed_ >= relapseFrames) {
-        relaxAfter_ = std::max(relaxFrames, relaxAfter_ / 2);
-        sinceRelaxed_ = -1;
+    if (paceSinceNs_ < 0)
+        paceSinceNs_ = nowNs;
+    if (relaxedAtNs_ >= 0 && nowNs - relaxedAtNs_ >= relapseNs) {
+        relaxAfterNs_ = relaxNs;
+        relaxedAtNs_ = -1;
     }
-    if (busy > divisor_ * unit * fitShare) {
-        const int need = static_cast<int>(std::ceil(busy / (unit * fitShare)));
-        divisor_ = std::clamp(need, floorDivisor, mostDivisor);
-        if (sinceRelaxed_ >= 0)
-            relaxAfter_ = std::min(mostRelaxFrames, relaxAfter_ * 2);
-        sinceRelaxed_ = -1;
-        calmFrames_ = 0;
+    const int before = divisor_;
+    decide(floorDivisor, nowNs);
+    if (divisor_ != before) {
+        // A new pace is measured afresh; swap intervals kept at the old one would pass
+        // for swaps that do not wait.
+        paceSinceNs_ = nowNs;
         workCount_ = 0;
-    } else if (divisor_ > floorDivisor && busy < (divisor_ - 1) * unit * relaxShare) {
-        if (++calmFrames_ >= relaxAfter_) {
-            --divisor_;
-            calmFrames_ = 0;
-            sinceRelaxed_ = 0;
+        swapCount_ = 0;
+    }
+}
+
+void FramePacer::decide(int floorDivisor, std::int64_t nowNs)
+{
+    const double unit = static_cast<double>(unitNs_);
+    const double busy = static_cast<double>(percentile(work_, workCount_, 0.85));
+    const int need = std::clamp(static_cast<int>(std::ceil(busy / (unit * fitShare))), floorDivisor, mostDivisor);
+    // At the slowest pace already, frames too slow for it leave nothing to do but wait for
+    // them to get faster.
+    if (busy > divisor_ * unit * fitShare && need > divisor_) {
+        // Frames that need no slower a pace than the one just left are a relapse; slower
+        // ones are a new cause, a stall, and the faster pace held until it came.
+        if (relaxedAtNs_ >= 0 && need <= relaxedFrom_) {
+            relaxAfterNs_ = std::min(mostRelaxNs, relaxAfterNs_ * 3);
+        } else if (nowNs - paceSinceNs_ >= provenNs) {
+            provenDivisor_ = provenDivisor_ > 0 ? std::min(provenDivisor_, divisor_) : divisor_;
         }
-    } else {
-        calmFrames_ = 0;
+        divisor_ = need;
+        relaxedAtNs_ = -1;
+        calmSinceNs_ = -1;
+        return;
+    }
+    // Whether to go faster is judged by the latest frames alone, so the slow ones of a
+    // stall that has passed do not linger in the judgement.
+    const std::size_t n = work_.size();
+    std::array<std::int64_t, recentFrames> latest{};
+    for (int i = 0; i < recentFrames; ++i)
+        latest[i] = work_[(workCount_ - 1 - i) % n];
+    const double recent = static_cast<double>(percentile(latest, recentFrames, 0.85));
+    // The fastest pace that fits these frames with room to spare, or the pace that held
+    // before the machine got busy where they fit it as they did then.
+    int allowed = std::max(floorDivisor, static_cast<int>(recent / (unit * relaxShare)) + 1);
+    if (provenDivisor_ > 0 && provenDivisor_ < allowed && recent <= provenDivisor_ * unit * fitShare)
+        allowed = std::max(floorDivisor, provenDivisor_);
+    if (allowed >= divisor_) {
+        calmSinceNs_ = -1;
+        return;
+    }
+    if (calmSinceNs_ < 0) {
+        // Calm since the oldest of these frames went up, or since the pace started afresh.
+        calmSinceNs_ = std::max(workAt_[(workCount_ - recentFrames) % n], startedAtNs_);
+        calmDivisor_ = allowed;
+    }
+    // The slowest pace the frames allowed over the whole calm spell.
+    calmDivisor_ = std::max(calmDivisor_, allowed);
+    if (nowNs - calmSinceNs_ >= relaxAfterNs_) {
+        relaxedFrom_ = divisor_;
+        divisor_ = calmDivisor_;
+        if (divisor_ <= provenDivisor_)
+            provenDivisor_ = 0;
+        calmSinceNs_ = -1;
+        relaxedAtNs_ = nowNs;
     }
 }
 

@@ -38,7 +38,8 @@ public:
     std::int64_t intervalNs() const { return unitNs_ * divisor_; }
 
 private:
-    void judge(std::int64_t workNs);
+    void judge(std::int64_t workNs, std::int64_t nowNs);
+    void decide(int floorDivisor, std::int64_t nowNs);
     void judgeSwaps(std::int64_t intervalNs);
 
     std::int64_t refreshNs_;
@@ -50,17 +51,24 @@ private:
     bool started_ = false;
     bool fresh_ = false;  // the frame being drawn is the first of a new pace
     std::int64_t beginNs_ = 0;
+    std::int64_t startedAtNs_ = 0;  // when the pace last started afresh
     std::int64_t readyNs_ = 0;
     std::int64_t deadlineNs_ = 0;
     // How long a swap takes to put the frame up, smoothed: a timed frame shows that late.
     double swapNs_ = 0.0;
     std::int64_t lastSwapNs_ = 0;
-    // The latest frames' working times, for the fraction.
+    // The latest frames' working times, for the fraction, and when each went up.
+    static constexpr int recentFrames = 6;
     std::array<std::int64_t, 24> work_{};
+    std::array<std::int64_t, 24> workAt_{};
     int workCount_ = 0;
-    int calmFrames_ = 0;
-    int relaxAfter_;          // calm frames before a faster pace is tried
-    int sinceRelaxed_ = -1;   // frames since the pace was last made faster, -1: long ago
+    std::int64_t calmSinceNs_ = -1;  // when frames began to fit a faster pace, -1: not now
+    int calmDivisor_ = 1;            // the fastest pace they fitted all along since
+    std::int64_t relaxAfterNs_;      // calm time before a faster pace is tried
+    std::int64_t relaxedAtNs_ = -1;  // when the pace was last made faster, -1: long ago
+    int relaxedFrom_ = 1;            // and the pace it left then
+    std::int64_t paceSinceNs_ = -1;  // when the present pace was taken
+    int provenDivisor_ = 0;          // the pace that held before a busy spell, 0: none
     // The latest swap intervals, to tell whether swaps wait.
     std::array<std::int64_t, 31> swaps_{};
     int swapCount_ = 0;

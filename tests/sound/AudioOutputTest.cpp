@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,14 @@ double playPaced(AudioOutput& output, double seconds, const std::function<bool()
         play(output, blocks * 1024);
     }
     return longest;
+}
+
+// What the program has said so far while stderr is captured, without ending the capture:
+// the capture's file, read afresh through the descriptor it took over.
+std::string capturedSoFar()
+{
+    std::ifstream in("/proc/self/fd/2");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 double cpuSeconds()
@@ -311,6 +320,8 @@ TEST(SoundDeviceLateServer, PlaysOnceAServerStarts)
     const Clock::time_point started = Clock::now();
     playPaced(output, 6.0, [&] { return output.playing(); });
     EXPECT_LT(secondsSince(started), 5.0);
+    // The line comes from the server's thread, a moment after the sound flows.
+    playPaced(output, 2.0, [] { return capturedSoFar().find("the audio output is back") != std::string::npos; });
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(output.playing());
     EXPECT_NE(said.find("no audio output could be opened"), std::string::npos) << said;

@@ -6,6 +6,7 @@
 // sent and never heard.
 #include "sound/MusicRecorder.h"
 
+#include <FLAC/stream_decoder.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/resource.h>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "sound/MusicGenerator.h"
+#include "sound/RecordingFile.h"
 #include "tests/support/ScratchDirectory.h"
 
 namespace fs = std::filesystem;
@@ -91,6 +93,43 @@ Decoded decode(const fs::path& path)
     return d;
 }
 
+// The file read as a FLAC stream to its end, as a strict player reads it: whether every
+// frame decoded, the checksum held (where one is given), and the sample counts.
+struct StreamCheck {
+    bool whole = false;
+    int errors = 0;
+    std::uint64_t headerSamples = 0;
+    std::uint64_t decodedSamples = 0;
+};
+
+StreamCheck checkStream(const fs::path& path)
+{
+    StreamCheck c;
+    FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+    FLAC__stream_decoder_set_md5_checking(decoder, true);
+    const auto write = [](const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const[],
+                          void* data) {
+        static_cast<StreamCheck*>(data)->decodedSamples += frame->header.blocksize;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    };
+    const auto metadata = [](const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* data) {
+        if (block->type == FLAC__METADATA_TYPE_STREAMINFO)
+            static_cast<StreamCheck*>(data)->headerSamples = block->data.stream_info.total_samples;
+    };
+    const auto error = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* data) {
+        ++static_cast<StreamCheck*>(data)->errors;
+    };
+    if (FLAC__stream_decoder_init_file(decoder, path.c_str(), write, metadata, error, &c) ==
+        FLAC__STREAM_DECODER_INIT_STATUS_OK) {
+        const bool read = FLAC__stream_decoder_process_until_end_of_stream(decoder);
+        const bool ended = FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
+        // finish() checks the checksum.
+        c.whole = FLAC__stream_decoder_finish(decoder) && read && ended && c.errors == 0;
+    }
+    FLAC__stream_decoder_delete(decoder);
+    return c;
+}
+
 // Index of the first sample that differs from the expected ones by more than one 24-bit
 // step (after the clipping the file applies); -1 when none does.
 long firstMismatch(const std::vector<double>& decoded, const std::vector<double>& expected)
@@ -120,11 +159,13 @@ struct Step {
 };
 
 // What is in the world before the first step.
-enum class World { plain, takenNames, unwritableFolder, fullDisk, smallRing, notOurs };
+enum class World { plain, takenNames, unwritableFolder, fullDisk, smallRing, notOurs, noRoomForHeader,
+                   noRoomForFrame, allNamesTaken };
 
 // What each file holds: everything sent while it was recorded, only the ring's worth
-// that fitted before the disk fell behind, or a prefix (the disk filled up).
-enum class Holds { everything, ringOnly, prefix };
+// that fitted before the disk fell behind, a prefix (the disk filled up), or nothing, the
+// file gone again.
+enum class Holds { everything, ringOnly, prefix, removed };
 
 struct Case {
     const char* label;
@@ -133,6 +174,7 @@ struct Case {
     std::vector<std::string> names;  // files made, in order
     Holds holds;
     const char* line;                // a stderr line expected besides start and stop, or ""
+    mode_t umask = 022;
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -163,6 +205,7 @@ protected:
         MusicGenerator::setOutputFactory(nullptr);
         setrlimit(RLIMIT_FSIZE, &savedLimit);
         std::signal(SIGXFSZ, SIG_DFL);
+        umask(savedUmask);
     }
     void releaseStall()
     {
@@ -179,6 +222,7 @@ protected:
     std::shared_future<void> released_future = release.get_future().share();
     bool released = false;
     rlimit savedLimit{};
+    mode_t savedUmask = umask(022);
 };
 
 TEST_P(MusicRecorderTest, FilesHoldWhatWasSent)
@@ -217,18 +261,31 @@ TEST_P(MusicRecorderTest, FilesHoldWhatWasSent)
             folder = "/sys";
         break;
     case World::fullDisk: {
+        // A file size limit fails writes as a full disk does, part-way through a frame.
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = savedLimit;
         limit.rlim_cur = fullDiskBytes;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
         break;
     }
+    case World::allNamesTaken:
+        for (int n = 0; n < recordingNameTries; ++n)
+            std::ofstream(folder / (n == 0 ? stamp + ".flac" : stamp + "_" + std::to_string(n) + ".flac"));
+        break;
+    // Too small a limit for the captured stderr: the writer's own measure of the disk.
+    case World::noRoomForHeader:
+        options.roomBytes = 20;
+        break;
+    case World::noRoomForFrame:
+        options.roomBytes = 200;
+        break;
     case World::plain:
     case World::smallRing:
     case World::notOurs:
         break;
     }
 
+    umask(c.umask);
     MusicRecorder recorder(folder.string());
     recorder.setWriterOptions(options);
     if (c.world == World::notOurs)
@@ -334,6 +391,16 @@ TEST_P(MusicRecorderTest, FilesHoldWhatWasSent)
         SCOPED_TRACE(std::string(c.label) + ", " + c.names[s]);
         EXPECT_EQ(fs::path(seg.name).filename().string(), c.names[s]);
         ASSERT_GE(seg.end, seg.begin);
+        if (c.holds == Holds::removed) {
+            EXPECT_FALSE(fs::exists(seg.name)) << "a file with nothing in it is left";
+            continue;
+        }
+        struct stat st {};
+        ASSERT_EQ(stat(seg.name.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~c.umask) << "the mode follows the umask";
+        const StreamCheck stream = checkStream(seg.name);
+        EXPECT_TRUE(stream.whole) << stream.errors << " errors";
+        EXPECT_EQ(stream.headerSamples, stream.decodedSamples) << "the header gives the length";
         const Decoded d = decode(seg.name);
         ASSERT_TRUE(d.opened) << sf_strerror(nullptr);
         EXPECT_EQ(d.rate, 22050);
@@ -355,6 +422,8 @@ TEST_P(MusicRecorderTest, FilesHoldWhatWasSent)
             // takes some 94 kB a second), and no more than was sent.
             EXPECT_GT(frames, 22050 * fullDiskBytes / 94000 / 4);
             EXPECT_LE(frames, heardFrames);
+            break;
+        case Holds::removed:
             break;
         }
         EXPECT_EQ(firstMismatch(d.samples, heard), -1);
@@ -380,8 +449,17 @@ TEST_P(MusicRecorderTest, FilesHoldWhatWasSent)
         std::string targetContent((std::istreambuf_iterator<char>(t)), std::istreambuf_iterator<char>());
         EXPECT_EQ(targetContent, "not ours");
     }
-    if (c.world == World::unwritableFolder || c.world == World::notOurs) {
+    if (c.world == World::allNamesTaken) {
+        EXPECT_EQ(recorder.whyNot(), "cannot record: File exists");
+        EXPECT_EQ(fs::file_size(folder / (stamp + ".flac")), 0u) << "a taken name is left alone";
+    }
+    if (c.world == World::unwritableFolder || c.world == World::notOurs || c.world == World::noRoomForHeader) {
         EXPECT_FALSE(fs::exists(folder / (stamp + ".flac")));
+        // The screen's note says why in a few words.
+        const char* why = c.world == World::notOurs          ? "nothing to record"
+                          : c.world == World::noRoomForHeader ? "cannot record: No space left on device"
+                                                              : "cannot record: ";
+        EXPECT_EQ(recorder.whyNot().rfind(why, 0), 0u) << recorder.whyNot();
     }
     // The frame side went on while the writer was stalled for up to five seconds.
     EXPECT_LT(stalledRendering, std::chrono::seconds(2)) << c.label;
@@ -421,6 +499,22 @@ INSTANTIATE_TEST_SUITE_P(
              {{Op::startMusic}, {Op::startRecording}, {Op::render, 40}, {Op::awaitEnd},
               {Op::render, 10}, {Op::stopRecording}},
              {first}, Holds::prefix, "cannot write the recording"},
+        Case{"full disk: no room for the file's header", World::noRoomForHeader,
+             {{Op::startMusic}, {Op::startRecording}, {Op::render, 10}, {Op::stopRecording}},
+             {}, Holds::everything, "cannot record to"},
+        Case{"full disk: no room for a frame", World::noRoomForFrame,
+             {{Op::startMusic}, {Op::startRecording}, {Op::render, 10}, {Op::awaitEnd},
+              {Op::stopRecording}},
+             {first}, Holds::removed, "nothing was recorded, the file is removed"},
+        Case{"every name taken", World::allNamesTaken,
+             {{Op::startMusic}, {Op::startRecording}, {Op::render, 3}, {Op::stopRecording}},
+             {}, Holds::everything, "no free name for a recording"},
+        Case{"a file follows the umask", World::plain,
+             {{Op::startMusic}, {Op::startRecording}, {Op::render, 5}, {Op::stopRecording}},
+             {first}, Holds::everything, "", 002},
+        Case{"a private umask", World::plain,
+             {{Op::startMusic}, {Op::startRecording}, {Op::render, 5}, {Op::stopRecording}},
+             {first}, Holds::everything, "", 077},
         Case{"stalled write, caught up", World::plain,
              {{Op::startMusic}, {Op::startRecording}, {Op::stallWrites}, {Op::render, 60},
               {Op::releaseWrites}, {Op::render, 5}, {Op::stopRecording}},

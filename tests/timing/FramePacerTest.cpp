@@ -17,6 +17,7 @@ struct Display {
     double hz = 60.0;
     bool swapsWait = false;       // the swap returns at the next refresh it may use
     std::int64_t swapCost = 1 * ms;  // where it does not wait: the time to put a frame up
+    std::int64_t wakeLateNs = 0;     // how late a wait for the timer's deadline returns
 };
 
 struct Swaps {
@@ -25,33 +26,77 @@ struct Swaps {
     std::vector<int> divisors;
 };
 
+// One frame drawn at t, working workNs before its swap; t moves on to the swap's return.
+void frame(FramePacer& pacer, const Display& d, Swaps& r, std::int64_t& t, std::int64_t workNs)
+{
+    const double refresh = 1e9 / d.hz;
+    r.shows.push_back(pacer.begin(t));
+    t += workNs;
+    const std::int64_t at = pacer.swapAt(t);
+    EXPECT_GE(at, t) << "a swap is never asked for before the frame is drawn";
+    if (at > t)
+        t = at + d.wakeLateNs;
+    const std::int64_t call = t;
+    if (d.swapsWait) {
+        // The next refresh at or after the call that keeps the asked interval.
+        const int interval = std::max(1, pacer.swapInterval());
+        const auto last = r.swaps.empty() ? 0 : r.swaps.back();
+        const double earliest = std::max<double>(call, last + (interval - 0.5) * refresh);
+        t = static_cast<std::int64_t>(std::ceil(earliest / refresh) * refresh);
+    } else {
+        t += d.swapCost;
+    }
+    pacer.swapped(call, t);
+    r.swaps.push_back(t);
+    r.divisors.push_back(pacer.divisor());
+}
+
 // Frames drawn one after another, each working workNs(frame) before its swap.
-Swaps run(FramePacer& pacer, const Display& d, int frames, const std::function<std::int64_t(int)>& workNs)
+Swaps run(FramePacer& pacer, const Display& d, int frames, const std::function<std::int64_t(int)>& workNs,
+          std::int64_t t = 5 * ms)
 {
     Swaps r;
-    const double refresh = 1e9 / d.hz;
+    for (int f = 0; f < frames; ++f)
+        frame(pacer, d, r, t, workNs(f));
+    return r;
+}
+
+// Spells of frame time whose frames each work the same time; a spell of no work is time
+// away (minimised), without frames.
+struct Spell {
+    double seconds;
+    std::int64_t workNs;
+    // When set, the work at the fastest pace instead: a renderer that competes with
+    // itself, a machine on the edge.
+    std::int64_t fastWorkNs = 0;
+};
+
+// Frames drawn one after another through the spells; the times the spells end, in ends.
+Swaps runSpells(FramePacer& pacer, const Display& d, const std::vector<Spell>& spells,
+                std::vector<std::int64_t>& ends)
+{
+    Swaps r;
     std::int64_t t = 5 * ms;
-    for (int f = 0; f < frames; ++f) {
-        r.shows.push_back(pacer.begin(t));
-        t += workNs(f);
-        const std::int64_t at = pacer.swapAt(t);
-        EXPECT_GE(at, t) << "a swap is never asked for before the frame is drawn";
-        t = std::max(t, at);
-        const std::int64_t call = t;
-        if (d.swapsWait) {
-            // The next refresh at or after the call that keeps the asked interval.
-            const int interval = std::max(1, pacer.swapInterval());
-            const auto last = r.swaps.empty() ? 0 : r.swaps.back();
-            const double earliest = std::max<double>(call, last + (interval - 0.5) * refresh);
-            t = static_cast<std::int64_t>(std::ceil(earliest / refresh) * refresh);
-        } else {
-            t += d.swapCost;
-        }
-        pacer.swapped(call, t);
-        r.swaps.push_back(t);
-        r.divisors.push_back(pacer.divisor());
+    for (const Spell& s : spells) {
+        const std::int64_t end = t + static_cast<std::int64_t>(s.seconds * 1e9);
+        if (s.workNs == 0)
+            t = end;
+        while (t < end)
+            frame(pacer, d, r, t, s.fastWorkNs > 0 && pacer.divisor() == 1 ? s.fastWorkNs : s.workNs);
+        ends.push_back(t);
     }
     return r;
+}
+
+// How long after `from` the divisor came down to `target` to stay; -1: never.
+double secondsUntilDivisor(const Swaps& r, std::int64_t from, int target)
+{
+    std::size_t settled = r.swaps.size();
+    for (std::size_t i = r.swaps.size(); i-- > 0 && r.divisors[i] == target;)
+        settled = i;
+    if (settled == r.swaps.size())
+        return -1.0;
+    return std::max<double>(0.0, (r.swaps[settled] - from) / 1e9);
 }
 
 // The intervals between the swaps of frames first.., sorted.
@@ -115,7 +160,7 @@ TEST(FramePacer, SlowFramesTakeAnEvenWholeFractionOfTheRefreshAndComeBackWhenChe
         EXPECT_NEAR(median(intervalsMs(part, 0)), 3000.0 / 60, 0.6);
         EXPECT_LE(p95(intervalsMs(part, 0)), 1.25 * median(intervalsMs(part, 0)));
         EXPECT_EQ(r.divisors[599], 3);
-        // Cheap frames again: back to every refresh, one step down at a time.
+        // Cheap frames again: back to every refresh.
         EXPECT_EQ(r.divisors.back(), 1);
         part.swaps.assign(r.swaps.end() - 60, r.swaps.end());
         EXPECT_NEAR(median(intervalsMs(part, 0)), 1000.0 / 60, 0.6);
@@ -142,7 +187,7 @@ TEST(FramePacer, AMachineOnTheEdgeTriesTheFasterPaceLessAndLessOften)
         EXPECT_LE(p95(intervalsMs(late, 0)), 1.25 * median(intervalsMs(late, 0)));
 
         // Once frames are cheap for good, the fast pace comes back and stays.
-        const Swaps after = run(pacer, d, 2000, [](int) { return 4 * ms; });
+        const Swaps after = run(pacer, d, 2000, [](int) { return 4 * ms; }, r.swaps.back());
         EXPECT_EQ(after.divisors.back(), 1);
         Swaps tail;
         tail.swaps.assign(after.swaps.end() - 300, after.swaps.end());
@@ -150,23 +195,150 @@ TEST(FramePacer, AMachineOnTheEdgeTriesTheFasterPaceLessAndLessOften)
     }
 }
 
+TEST(FramePacer, AStallThatHasPassedLeavesTheSlowPaceWithinThreeSeconds)
+{
+    // A busy machine (a build, a page of swap) gave seconds of slow frames; once it is
+    // quiet again the picture is back at the display's rate at once, not minutes later.
+    const struct {
+        const char* name;
+        double hz;
+        bool waits;
+        std::int64_t workNs;        // the frames' work before and after the stall
+        std::vector<Spell> before;  // what the machine did before that
+        double stallSeconds = 5.0;  // of frames that each take stallWorkNs
+        std::int64_t stallWorkNs = 1000 * ms;
+        double calmSeconds = 20.0;  // of frames of workNs just before the stall
+        std::int64_t afterWorkNs = 0;  // when set, the frames' work after the stall instead
+        int settles = 1;               // the pace they come back to
+    } cases[] = {
+        {"timer, 60 Hz", 60.0, false, 4 * ms, {}},
+        {"swaps wait, 60 Hz", 60.0, true, 4 * ms, {}},
+        {"timer, 144 Hz", 144.0, false, 2 * ms, {}},
+        {"swaps wait, 144 Hz", 144.0, true, 2 * ms, {}},
+        // Stalls that end at other moments of the pace's judgement.
+        {"timer, 7 s of 1 s frames", 60.0, false, 4 * ms, {}, 7.0},
+        {"timer, 10 s of 1 s frames", 60.0, false, 4 * ms, {}, 10.0},
+        {"swaps wait, 8 s of 0.6 s frames", 60.0, true, 4 * ms, {}, 8.0, 600 * ms},
+        {"timer, 3 s of 0.3 s frames", 60.0, false, 4 * ms, {}, 3.0, 300 * ms},
+        // Frames that fit a refresh with little to spare: the pace they kept before the
+        // stall is taken back, though a new one would want more room.
+        {"timer, frames of 13.5 ms and a swap of 1", 60.0, false, 13500000, {}},
+        {"swaps wait, frames of 14.8 ms", 60.0, true, 14800000, {}},
+        // A busy spell that grows in steps: the pace that held before its first step.
+        {"timer, a busy spell that grows in steps", 60.0, false, 13500000, {{20.0, 13500000}, {2.0, 25 * ms}}, 3.0,
+         40 * ms, 0.0},
+        // Frames that no longer fit a refresh after the stall: every other one at once,
+        // without a try of the pace that held before.
+        {"timer, frames too slow for a refresh after", 60.0, false, 4 * ms, {}, 5.0, 1000 * ms, 20.0, 16500000, 2},
+        {"swaps wait, frames too slow for a refresh after", 60.0, true, 4 * ms, {}, 5.0, 1000 * ms, 20.0, 17 * ms,
+         2},
+        // A stall soon after the pace came back from a slower one is no relapse of it.
+        {"timer, a stall soon after the pace came back", 60.0, false, 4 * ms, {{3.0, 22 * ms}}, 5.0, 1000 * ms, 2.5},
+        {"swaps wait, a stall soon after the pace came back", 60.0, true, 4 * ms, {{3.0, 22 * ms}}, 5.0, 1000 * ms,
+         2.5},
+        // On the edge a while (the faster pace tried and failed, its wait grown to a
+        // minute), then cheap frames until the fast pace has come back and held: the
+        // grown wait is forgotten, and a later stall is left as quickly.
+        {"timer, on the edge earlier", 60.0, false, 4 * ms, {{60.0, 10 * ms, 18 * ms}, {70.0, 4 * ms}}},
+        {"swaps wait, on the edge earlier", 60.0, true, 4 * ms, {{60.0, 10 * ms, 18 * ms}, {70.0, 4 * ms}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Display d;
+        d.hz = c.hz;
+        d.swapsWait = c.waits;
+        FramePacer pacer(c.hz, 0, c.waits);
+        std::vector<Spell> spells = c.before;
+        spells.push_back({c.calmSeconds, c.workNs});
+        spells.push_back({c.stallSeconds, c.stallWorkNs});
+        spells.push_back({10.0, c.afterWorkNs > 0 ? c.afterWorkNs : c.workNs});
+        std::vector<std::int64_t> ends;
+        const Swaps r = runSpells(pacer, d, spells, ends);
+        const std::int64_t stallEnd = ends[ends.size() - 2];
+        const auto stalled = std::find(r.swaps.begin(), r.swaps.end(), stallEnd) - r.swaps.begin();
+        EXPECT_EQ(r.divisors[stalled], std::min<std::int64_t>(12, c.stallWorkNs * 60 / 920 / ms + 1))
+            << "the pace the stall's frames need, at most every twelfth refresh";
+        const double back = secondsUntilDivisor(r, stallEnd, c.settles);
+        EXPECT_GE(back, 0.0) << "the pace comes back to every " << c.settles << " refreshes";
+        EXPECT_GE(*std::min_element(r.divisors.begin() + stalled, r.divisors.end()), c.settles)
+            << "no try of a pace too fast for the frames";
+        EXPECT_LE(back, 3.0) << "seconds after the stall before that pace";
+        EXPECT_EQ(pacer.swapsWait(), c.waits) << "slow frames are no sign of swaps that do not wait";
+    }
+}
+
+TEST(FramePacer, TimeAwayIsNoCalm)
+{
+    // Frames that fit every other refresh but not every one; then cheaper ones, which
+    // would fit every refresh once they have been calm a while. Minimised meanwhile: the
+    // time away is not counted as calm, whichever frames came before it.
+    for (const double before : {0.2, 0.6}) {
+        SCOPED_TRACE(before);
+        Display d;
+        FramePacer pacer(60.0, 0, false);
+        std::vector<std::int64_t> ends;
+        const Swaps r = runSpells(pacer, d, {{3.0, 22 * ms}, {before, 6 * ms}, {30.0, 0}, {3.0, 6 * ms}}, ends);
+        const auto back = std::upper_bound(r.swaps.begin(), r.swaps.end(), ends[2]) - r.swaps.begin();
+        ASSERT_EQ(r.divisors[back - 1], 2) << "still every other refresh before the time away";
+        // The first frames after it are judged afresh for a second of calm.
+        for (auto f = back; f < static_cast<long>(r.swaps.size()) && r.swaps[f] < ends[2] + 900 * ms; ++f)
+            ASSERT_EQ(r.divisors[f], 2) << (r.swaps[f] - ends[2]) / 1e6 << " ms after the time away";
+        EXPECT_EQ(r.divisors.back(), 1) << "and every refresh after a second of calm";
+    }
+}
+
 TEST(FramePacer, SwapsThatDoNotWaitAreFoundOutWhateverTheDriverSaid)
 {
-    // Vsync was granted, but the swaps return at once: the timer must take over.
-    FramePacer pacer(60.0, 0, true);
-    const Swaps r = run(pacer, Display{}, 200, [](int) { return 2 * ms; });
-    EXPECT_FALSE(pacer.swapsWait());
-    EXPECT_EQ(pacer.swapInterval(), 0);
-    EXPECT_NEAR(median(intervalsMs(r, 100)), 1000.0 / 60, 0.01);
+    // Vsync was granted in every case. Where the swaps return at once the timer must
+    // take over, keeping the cap; swaps that do wait are believed, asked for the whole
+    // fraction of the refresh at or below the cap, and the timer adds no wait of its own.
+    const struct {
+        int cap;
+        bool waits;
+        int swapInterval;  // asked of the driver at the end
+        double expectedMs;
+    } cases[] = {
+        {0, false, 0, 1000.0 / 60},
+        {30, false, 0, 1000.0 / 30},
+        {45, false, 0, 1000.0 / 45},
+        {0, true, 1, 1000.0 / 60},
+        {30, true, 2, 1000.0 / 30},  // every other refresh
+        {45, true, 2, 1000.0 / 30},  // 45 a second is no whole fraction: at or below it
+        {59, true, 2, 1000.0 / 30},
+        {20, true, 3, 1000.0 / 20},
+        {60, true, 1, 1000.0 / 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "cap " << c.cap << (c.waits ? ", swaps wait" : ", swaps return at once"));
+        Display d;
+        d.swapsWait = c.waits;
+        FramePacer pacer(60.0, c.cap, true);
+        const Swaps r = run(pacer, d, 200, [](int) { return 2 * ms; });
+        EXPECT_EQ(pacer.swapsWait(), c.waits);
+        EXPECT_EQ(pacer.swapInterval(), c.swapInterval);
+        const std::vector<double> v = intervalsMs(r, 100);
+        EXPECT_NEAR(median(v), c.expectedMs, 0.1);
+        EXPECT_NEAR(v.front(), c.expectedMs, 0.1);
+        EXPECT_NEAR(v.back(), c.expectedMs, 0.1);
+        // Each frame is drawn for the moment it goes up.
+        for (std::size_t f = 100; f < r.shows.size(); ++f)
+            ASSERT_NEAR(static_cast<double>(r.shows[f]), static_cast<double>(r.swaps[f]), 0.2 * ms) << f;
+    }
+}
 
-    // Swaps that do wait are believed, and the timer never adds a wait of its own.
-    Display real;
-    real.swapsWait = true;
-    FramePacer paced(60.0, 30, true);
-    const Swaps v = run(paced, real, 200, [](int) { return 2 * ms; });
-    EXPECT_TRUE(paced.swapsWait());
-    EXPECT_EQ(paced.swapInterval(), 2) << "a cap of 30 at 60 Hz is every other refresh";
-    EXPECT_NEAR(median(intervalsMs(v, 50)), 1000.0 / 30, 0.1);
+TEST(FramePacer, ATimerThatWakesLateKeepsTheRate)
+{
+    // Each wait for the deadline overshoots a little, as sleeps do on a busy machine: the
+    // next deadline still follows the schedule, so the rate holds and does not drift.
+    for (std::int64_t late : {std::int64_t{100000}, std::int64_t{300000}, std::int64_t{2 * ms}}) {
+        SCOPED_TRACE(::testing::Message() << "late by " << late / 1e6 << " ms");
+        Display d;
+        d.wakeLateNs = late;
+        FramePacer pacer(60.0, 0, false);
+        const Swaps r = run(pacer, d, 1210, [](int) { return 3 * ms; });
+        const double seconds = (r.swaps.back() - r.swaps[10]) / 1e9;
+        EXPECT_NEAR((r.swaps.size() - 11) / seconds, 60.0, 0.05) << "frames a second";
+    }
 }
 
 TEST(FramePacer, APauseStartsThePaceAfreshWithoutABurst)

@@ -28,4 +28,18 @@ TEST(RateCounter, CountsTheLastSecondOnly)
     EXPECT_EQ(r.stepsPerSecond(), 0.0) << "no step in the last second";
 }
 
+TEST(RateCounter, FasterThanItsRingHoldsCountsTheFramesItKept)
+{
+    // More frames in a second than marks kept: the rate comes from the kept marks alone.
+    for (const int perSecond : {600, 1000, 5000}) {
+        SCOPED_TRACE(perSecond);
+        RateCounter r;
+        const std::int64_t step = 1000000000LL / perSecond;
+        for (int f = 0; f < 3 * perSecond; ++f)
+            r.frame(f * step, f / 10);
+        EXPECT_NEAR(r.framesPerSecond(), 1e9 / step, 1e9 / step * 0.001);
+        EXPECT_NEAR(r.stepsPerSecond(), 1e8 / step, 1e8 / step * 0.01);
+    }
+}
+
 }  // namespace
