@@ -1,0 +1,155 @@
+#include "common/StderrLines.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A pipe of the smallest size that nobody reads until the test says so.
+class StalledPipe {
+public:
+    StalledPipe()
+    {
+        EXPECT_EQ(pipe2(fds_, O_CLOEXEC), 0);
+        fcntl(fds_[1], F_SETPIPE_SZ, 4096);
+    }
+    ~StalledPipe()
+    {
+        close(fds_[0]);
+        if (fds_[1] >= 0)
+            close(fds_[1]);
+    }
+    int writer() const { return fds_[1]; }
+    void closeWriter()
+    {
+        close(fds_[1]);
+        fds_[1] = -1;
+    }
+    // Everything written until the write end is closed.
+    std::string readAll()
+    {
+        std::string text;
+        char chunk[4096];
+        ssize_t n;
+        while ((n = read(fds_[0], chunk, sizeof chunk)) > 0)
+            text.append(chunk, static_cast<std::size_t>(n));
+        return text;
+    }
+    // What is there now, without waiting.
+    std::string readWaiting()
+    {
+        std::string text;
+        char chunk[4096];
+        pollfd p{fds_[0], POLLIN, 0};
+        while (poll(&p, 1, 0) > 0) {
+            const ssize_t n = read(fds_[0], chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            text.append(chunk, static_cast<std::size_t>(n));
+        }
+        return text;
+    }
+
+private:
+    int fds_[2] = {-1, -1};
+};
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(LineOutletTest, AReaderThatDoesNotReadCostsLinesNotTimeAndTheLossIsCounted)
+{
+    StalledPipe pipe;
+    constexpr int said = 5000;
+    {
+        LineOutlet outlet(pipe.writer(), 2048);
+        // Far more than the pipe and the buffer hold: if a line waited for the reader,
+        // this would never be ready.
+        auto saying = std::async(std::launch::async, [&] {
+            for (int i = 0; i < said; ++i)
+                outlet.say("line " + std::to_string(i) + std::string(60, '.'));
+        });
+        ASSERT_EQ(saying.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+            << "saying a line waited for the reader";
+        EXPECT_FALSE(outlet.drain(std::chrono::milliseconds(50))) << "nothing can be written while nobody reads";
+        std::string seen;
+        while (!outlet.drain(std::chrono::milliseconds(10)))
+            seen += pipe.readWaiting();
+        seen += pipe.readWaiting();
+        pipe.closeWriter();
+        seen += pipe.readAll();
+
+        // Each line said is either written whole, in order, or counted as dropped.
+        const std::regex said_line("line ([0-9]+)\\.{60}");
+        const std::regex dropped("Prismoth: \u2026 ([0-9]+) lines? dropped");
+        long long next = 0, written = 0, lost = 0, pendingLoss = 0;
+        for (const std::string& line : linesOf(seen)) {
+            std::smatch m;
+            if (std::regex_match(line, m, said_line)) {
+                const long long n = std::stoll(m[1]);
+                EXPECT_EQ(n, next + pendingLoss) << "a line lost without a count, or out of order";
+                next = n + 1;
+                pendingLoss = 0;
+                ++written;
+            } else if (std::regex_match(line, m, dropped)) {
+                EXPECT_EQ(pendingLoss, 0) << "two counts in a row";
+                pendingLoss = std::stoll(m[1]);
+                lost += pendingLoss;
+            } else {
+                ADD_FAILURE() << "a line that was not said: " << line.substr(0, 80);
+            }
+        }
+        EXPECT_GT(lost, 0) << "the stalled pipe lost nothing?";
+        EXPECT_GT(written, 0);
+        EXPECT_EQ(written + lost, said);
+    }
+}
+
+TEST(LineOutletTest, CutsALongLineOnACharactersEdge)
+{
+    const std::string e = "\u00e9";  // two bytes
+    struct Case {
+        const char* what;
+        std::string line;
+        std::string written;
+    };
+    const std::string cut = std::string(LineOutlet::lineBytes - 3, 'a');  // room for "…"
+    const Case cases[] = {
+        {"a short line as it is", "short", "short"},
+        {"a line of the bound as it is", std::string(LineOutlet::lineBytes, 'b'),
+         std::string(LineOutlet::lineBytes, 'b')},
+        {"one byte over", std::string(LineOutlet::lineBytes + 1, 'a'), cut + "\u2026"},
+        {"a long line cut inside a character keeps it whole or not at all",
+         std::string(LineOutlet::lineBytes - 4, 'a') + e + e + std::string(50, 'c'),
+         std::string(LineOutlet::lineBytes - 4, 'a') + "\u2026"},
+    };
+    for (const Case& c : cases) {
+        StalledPipe pipe;
+        {
+            LineOutlet outlet(pipe.writer(), 1 << 16);
+            outlet.say(c.line);
+            EXPECT_TRUE(outlet.drain(std::chrono::seconds(10))) << c.what;
+        }
+        pipe.closeWriter();
+        const std::string text = pipe.readAll();
+        EXPECT_EQ(text, c.written + "\n") << c.what;
+        EXPECT_LE(text.size(), LineOutlet::lineBytes + 1) << c.what;
+    }
+}
+
+}  // namespace
