@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/PlainText.h"
+
 namespace {
 
 const std::string ours = "org.mpris.MediaPlayer2.prismoth";
@@ -51,6 +53,45 @@ TEST(ListenedTrackTest, TheNoteNamesTitleAndArtists)
     EXPECT_EQ(listeningNote({"Alone", {}}), "Listening: Alone");
     EXPECT_EQ(listeningNote({"Blank", {"", "Named"}}), "Listening: Blank \u2014 Named")
         << "an empty artist leaves no dangling separator";
+}
+
+// Whatever a player sends, the note is short plain text that starts with what it is.
+TEST(ListenedTrackTest, TheNoteIsBoundedWhateverThePlayerSends)
+{
+    const std::string megabyte(1 << 20, 'T');
+    std::vector<std::string> crowd;
+    for (int i = 0; i < 100000; ++i)
+        crowd.push_back("Artist " + std::to_string(i));
+    struct Case {
+        const char* what;
+        Track track;
+        std::string begins;  // what the note starts with
+        bool cut;            // whether it ends in the mark at the bound
+    };
+    const Case cases[] = {
+        {"a title of a megabyte", {megabyte, {"A"}}, "Listening: TTTT", true},
+        {"100,000 artists: the first few, then the mark", {"Crowd", crowd},
+         "Listening: Crowd \u2014 Artist 0, Artist 1, Artist 2, \u2026", false},
+        {"a title that would drive the terminal", {"\x1b]0;pwned\x07\x1b[2J\x1b[31mRed\nTwo\xc2\x9b", {"\x1b[5mA"}},
+         "Listening: Red Two \u2014 A", false},
+        {"an artist of a megabyte", {"T", {megabyte}}, "Listening: T \u2014 TTTT", true},
+        {"artists that are all blank or controls", {"T", std::vector<std::string>(1000, "\x1b[0m")},
+         "Listening: T", false},
+    };
+    const std::string mark = "\u2026";
+    for (const Case& c : cases)
+        for (std::size_t bound : {lineNoteChars, screenNoteChars}) {
+            const std::string note = listeningNote(c.track, bound);
+            EXPECT_LE(charCount(note), bound) << c.what;
+            EXPECT_EQ(note.compare(0, c.begins.size(), c.begins), 0) << c.what << ": " << note.substr(0, 80);
+            const bool marked =
+                note.size() >= mark.size() && note.compare(note.size() - mark.size(), mark.size(), mark) == 0;
+            EXPECT_EQ(marked && charCount(note) == bound, c.cut) << c.what;
+            for (unsigned char ch : note)
+                EXPECT_TRUE(ch >= 0x20 && ch != 0x7F) << c.what << ": a control character is left";
+        }
+    EXPECT_EQ(listeningNote({"Duo", {"A", "B", "C"}}), "Listening: Duo \u2014 A, B, C") << "three are named whole";
+    EXPECT_EQ(listeningNote({"Quartet", {"A", "B", "C", "D"}}), "Listening: Quartet \u2014 A, B, C, \u2026");
 }
 
 TEST(ListenedTrackTest, NotesEachTrackOnceAsItChanges)
