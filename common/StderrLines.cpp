@@ -1,8 +1,13 @@
 #include "common/StderrLines.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -11,6 +16,8 @@
 namespace {
 
 const std::string ellipsis = "\u2026";
+// How long the writer waits for room before it looks again at what fd_ is.
+constexpr int roomLookMs = 100;
 
 // Cuts text to at most `bytes`, "…" included, never inside a UTF-8 sequence.
 std::string cutLine(const std::string& text, std::size_t bytes)
@@ -29,24 +36,6 @@ std::string droppedLine(unsigned long long count)
            " dropped\n";
 }
 
-// Writes all of text, waiting as long as the descriptor needs, unless it takes no more at
-// all (closed, or no reader any more).
-void writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd, POLLOUT, 0};
-            poll(&p, 1, -1);
-        } else if (!(n < 0 && errno == EINTR)) {
-            return;
-        }
-    }
-}
-
 constexpr std::size_t stderrCapacity = 64 * 1024;
 constexpr auto exitBound = std::chrono::milliseconds(300);
 
@@ -61,7 +50,7 @@ void drainAtExit()
 LineOutlet& stderrOutlet()
 {
     std::call_once(programOnce, [] {
-        // Never deleted: its thread may sit in a write that never ends.
+        // Never deleted: its thread may wait for room that never comes.
         programOutlet = new LineOutlet(STDERR_FILENO, stderrCapacity);
         std::atexit(drainAtExit);
     });
@@ -83,72 +72,117 @@ LineOutlet::~LineOutlet()
     }
     wake_.notify_one();
     thread_.join();
+    if (ownFd_ >= 0)
+        close(ownFd_);
 }
 
 void LineOutlet::say(const std::string& line)
 {
-    std::string text = cutLine(line, lineBytes) + "\n";
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (dropped_ > 0) {
-            std::string notice = droppedLine(dropped_);
-            if (queuedBytes_ + notice.size() + text.size() > capacity_) {
-                ++dropped_;
-                return;
-            }
-            dropped_ = 0;
-            queue(std::move(notice));
-        } else if (queuedBytes_ + text.size() > capacity_) {
-            ++dropped_;
-            return;
-        }
-        queue(std::move(text));
+    const std::string text = cutLine(line, lineBytes) + "\n";
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Room made now keeps the line in order with what the process writes otherwise.
+    writeWaiting();
+    std::string notice = dropped_ > 0 ? droppedLine(dropped_) : std::string();
+    if (waiting_.size() + notice.size() + text.size() > capacity_) {
+        ++dropped_;
+        return;
     }
-    wake_.notify_one();
-}
-
-void LineOutlet::queue(std::string text)
-{
-    queuedBytes_ += text.size();
-    lines_.push_back(std::move(text));
+    dropped_ = 0;
+    waiting_ += notice;
+    waiting_ += text;
+    if (!writeWaiting())
+        wake_.notify_one();
 }
 
 bool LineOutlet::drain(std::chrono::milliseconds bound)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (dropped_ > 0 && queuedBytes_ + droppedLine(dropped_).size() <= capacity_) {
-        queue(droppedLine(dropped_));
-        dropped_ = 0;
-        wake_.notify_one();
+    writeWaiting();
+    owned(waiting_);
+    writeWaiting();
+    wake_.notify_one();
+    return drained_.wait_for(lock, bound, [this] { return waiting_.empty() && dropped_ == 0; });
+}
+
+// The lines lost so far, owned up to where they went missing, when there is room.
+void LineOutlet::owned(std::string& into)
+{
+    if (dropped_ == 0)
+        return;
+    const std::string notice = droppedLine(dropped_);
+    if (into.size() + notice.size() > capacity_)
+        return;
+    into += notice;
+    dropped_ = 0;
+}
+
+bool LineOutlet::writeWaiting()
+{
+    while (!waiting_.empty()) {
+        const long n = writeNow(waiting_.data(), waiting_.size());
+        if (n > 0) {
+            waiting_.erase(0, static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EAGAIN) {
+            return false;
+        } else if (!(n < 0 && errno == EINTR)) {
+            // A descriptor that takes nothing (closed, no reader) loses the lines, as stdio would.
+            waiting_.clear();
+        }
     }
-    return drained_.wait_for(lock, bound, [this] { return lines_.empty() && !writing_; });
+    return true;
+}
+
+long LineOutlet::writeNow(const char* data, std::size_t n)
+{
+    struct stat info {};
+    if (fstat(fd_, &info) != 0)
+        return -1;
+    if (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode))
+        return write(fd_, data, n);
+    if (S_ISSOCK(info.st_mode))
+        return send(fd_, data, n, MSG_DONTWAIT | MSG_NOSIGNAL);
+    // A pipe or a terminal, which a reader may hold up: through a description of our own
+    // that never waits, opened again whenever fd_ names another file.
+    if (ownFd_ < 0 || ownDevice_ != info.st_dev || ownInode_ != info.st_ino) {
+        if (ownFd_ >= 0)
+            close(ownFd_);
+        const std::string path = "/proc/self/fd/" + std::to_string(fd_);
+        ownFd_ = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        ownDevice_ = info.st_dev;
+        ownInode_ = info.st_ino;
+    }
+    if (ownFd_ >= 0)
+        return write(ownFd_, data, n);
+    // No second description to be had: a write the pipe holds room for whole.
+    pollfd room{fd_, POLLOUT, 0};
+    if (poll(&room, 1, 0) <= 0) {
+        errno = EAGAIN;
+        return -1;
+    }
+    return write(fd_, data, std::min<std::size_t>(n, PIPE_BUF));
+}
+
+int LineOutlet::pollable()
+{
+    return ownFd_ >= 0 ? ownFd_ : fd_;
 }
 
 void LineOutlet::run()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !lines_.empty(); });
-        if (lines_.empty())
+        wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+        if (waiting_.empty() && stopping_)
             return;
-        std::string batch;
-        while (!lines_.empty()) {
-            batch += lines_.front();
-            lines_.pop_front();
+        if (!writeWaiting()) {
+            pollfd room{pollable(), POLLOUT, 0};
+            lock.unlock();
+            poll(&room, 1, roomLookMs);
+            lock.lock();
+            continue;
         }
-        writing_ = true;
-        lock.unlock();
-        // A descriptor that takes nothing more (closed) loses the lines, as stdio would.
-        writeAll(fd_, batch);
-        lock.lock();
-        writing_ = false;
-        queuedBytes_ -= batch.size();
-        // Room again: the lines lost meanwhile are owned up to where they went missing.
-        if (dropped_ > 0 && lines_.empty()) {
-            queue(droppedLine(dropped_));
-            dropped_ = 0;
-        }
-        if (lines_.empty())
+        owned(waiting_);
+        if (waiting_.empty())
             drained_.notify_all();
     }
 }

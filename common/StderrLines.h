@@ -1,13 +1,13 @@
-// Lines for stderr that the caller never waits for. They go to a bounded buffer, and a
-// thread of their own writes them as the descriptor takes them: a reader that does not
-// keep up (a pipe nobody reads, a terminal held with Ctrl+S) costs lines, never time.
-// Lines that did not fit are counted and said once there is room again
-// ("… N lines dropped").
+// Lines for stderr that the caller never waits for. A line goes out at once when the
+// descriptor takes it without waiting (a file always does), in order with what was
+// written before; what it cannot take yet waits in a bounded buffer that a thread of
+// its own writes as room comes. A reader that does not keep up (a pipe nobody reads, a
+// terminal held with Ctrl+S) costs lines, never time: those that did not fit are counted
+// and said once there is room again ("… N lines dropped").
 #pragma once
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,18 +31,26 @@ public:
 
 private:
     void run();
-    void queue(std::string text);
+    // Writes what the descriptor takes of the buffer now; true once it is empty.
+    bool writeWaiting();
+    // A write of at most n bytes that never waits: the count written, or -1 and errno.
+    long writeNow(const char* data, std::size_t n);
+    // The descriptor to wait on for room.
+    int pollable();
+    void owned(std::string& into);
 
     const int fd_;
     const std::size_t capacity_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable drained_;
-    std::deque<std::string> lines_;
-    std::size_t queuedBytes_ = 0;
+    std::string waiting_;
     unsigned long long dropped_ = 0;
-    bool writing_ = false;
     bool stopping_ = false;
+    // fd_ opened once more without waiting, for a pipe or a terminal: another open file
+    // description, so that the flag leaves the shell's and the other writers' alone.
+    int ownFd_ = -1;
+    unsigned long long ownDevice_ = 0, ownInode_ = 0;
     std::thread thread_;
 };
 

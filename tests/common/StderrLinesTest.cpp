@@ -76,6 +76,7 @@ TEST(LineOutletTest, AReaderThatDoesNotReadCostsLinesNotTimeAndTheLossIsCounted)
 {
     StalledPipe pipe;
     constexpr int said = 5000;
+    std::string seen;
     {
         LineOutlet outlet(pipe.writer(), 2048);
         // Far more than the pipe and the buffer hold: if a line waited for the reader,
@@ -87,37 +88,62 @@ TEST(LineOutletTest, AReaderThatDoesNotReadCostsLinesNotTimeAndTheLossIsCounted)
         ASSERT_EQ(saying.wait_for(std::chrono::seconds(20)), std::future_status::ready)
             << "saying a line waited for the reader";
         EXPECT_FALSE(outlet.drain(std::chrono::milliseconds(50))) << "nothing can be written while nobody reads";
-        std::string seen;
         while (!outlet.drain(std::chrono::milliseconds(10)))
             seen += pipe.readWaiting();
-        seen += pipe.readWaiting();
-        pipe.closeWriter();
-        seen += pipe.readAll();
-
-        // Each line said is either written whole, in order, or counted as dropped.
-        const std::regex said_line("line ([0-9]+)\\.{60}");
-        const std::regex dropped("Prismoth: \u2026 ([0-9]+) lines? dropped");
-        long long next = 0, written = 0, lost = 0, pendingLoss = 0;
-        for (const std::string& line : linesOf(seen)) {
-            std::smatch m;
-            if (std::regex_match(line, m, said_line)) {
-                const long long n = std::stoll(m[1]);
-                EXPECT_EQ(n, next + pendingLoss) << "a line lost without a count, or out of order";
-                next = n + 1;
-                pendingLoss = 0;
-                ++written;
-            } else if (std::regex_match(line, m, dropped)) {
-                EXPECT_EQ(pendingLoss, 0) << "two counts in a row";
-                pendingLoss = std::stoll(m[1]);
-                lost += pendingLoss;
-            } else {
-                ADD_FAILURE() << "a line that was not said: " << line.substr(0, 80);
-            }
-        }
-        EXPECT_GT(lost, 0) << "the stalled pipe lost nothing?";
-        EXPECT_GT(written, 0);
-        EXPECT_EQ(written + lost, said);
     }
+    pipe.closeWriter();
+    seen += pipe.readAll();
+    // Each line said is either written whole, in order, or counted as dropped.
+    const std::regex said_line("line ([0-9]+)\\.{60}");
+    const std::regex dropped("Prismoth: \u2026 ([0-9]+) lines? dropped");
+    long long next = 0, written = 0, lost = 0, pendingLoss = 0;
+    for (const std::string& line : linesOf(seen)) {
+        std::smatch m;
+        if (std::regex_match(line, m, said_line)) {
+            const long long n = std::stoll(m[1]);
+            EXPECT_EQ(n, next + pendingLoss) << "a line lost without a count, or out of order";
+            next = n + 1;
+            pendingLoss = 0;
+            ++written;
+        } else if (std::regex_match(line, m, dropped)) {
+            EXPECT_EQ(pendingLoss, 0) << "two counts in a row";
+            pendingLoss = std::stoll(m[1]);
+            lost += pendingLoss;
+        } else {
+            ADD_FAILURE() << "a line that was not said: " << line.substr(0, 80);
+        }
+    }
+    EXPECT_GT(lost, 0) << "the stalled pipe lost nothing?";
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(written + lost, said);
+}
+
+// Where the descriptor takes a line now, it goes at once, in order with what the process
+// writes to it directly; and the outlet follows the descriptor to another file, as a
+// test that captures stderr moves it.
+TEST(LineOutletTest, ALineThatCanGoNowGoesAtOnceWhereverTheDescriptorPoints)
+{
+    StalledPipe pipe;
+    const int fd = dup(pipe.writer());
+    ASSERT_GE(fd, 0);
+    char name[] = "/tmp/prismoth-lines-XXXXXX";
+    const int file = mkstemp(name);
+    ASSERT_GE(file, 0);
+    {
+        LineOutlet outlet(fd, 4096);
+        outlet.say("to the pipe");
+        ASSERT_EQ(dup2(file, fd), fd);
+        outlet.say("one");
+        ASSERT_EQ(write(fd, "two\n", 4), 4);
+        outlet.say("three");
+        std::string inFile(64, '\0');
+        inFile.resize(static_cast<std::size_t>(pread(file, &inFile[0], inFile.size(), 0)));
+        EXPECT_EQ(inFile, "one\ntwo\nthree\n") << "not written at once, or not in order";
+        EXPECT_EQ(pipe.readWaiting(), "to the pipe\n");
+    }
+    close(fd);
+    close(file);
+    unlink(name);
 }
 
 TEST(LineOutletTest, CutsALongLineOnACharactersEdge)
