@@ -34,8 +34,9 @@ std::optional<Track> chooseTrack(const std::vector<PlayerReport>& reports,
 
 std::string listeningNote(const Track& track, std::size_t maxChars)
 {
-    // Each part is cut before they are joined, so that no part costs more than the note.
-    std::string note = "Listening: " + plainText(track.title, maxChars);
+    // Each part is cut before they are joined, so that no part costs more than the note,
+    // and a long title leaves room to name the artists.
+    std::string note = "Listening: " + plainText(track.title, maxChars / 2);
     const char* separator = " \u2014 ";
     std::size_t named = 0;
     for (const std::string& artist : track.artists) {

@@ -40,7 +40,7 @@ constexpr std::size_t noteArtists = 3;
 
 // "Listening: Title — Artist, Artist"; the artists' part goes when there are none, and
 // ends in ", …" after the first noteArtists. Plain text (desktop/PlainText.h) of at most
-// maxChars characters.
+// maxChars characters, of which the title takes half at most.
 std::string listeningNote(const Track& track, std::size_t maxChars = lineNoteChars);
 
 // Says when the listened track changes: each look at the players gives a note only for a

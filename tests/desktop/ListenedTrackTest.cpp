@@ -66,27 +66,27 @@ TEST(ListenedTrackTest, TheNoteIsBoundedWhateverThePlayerSends)
         const char* what;
         Track track;
         std::string begins;  // what the note starts with
-        bool cut;            // whether it ends in the mark at the bound
+        std::string ends;    // and what it ends with
     };
     const Case cases[] = {
-        {"a title of a megabyte", {megabyte, {"A"}}, "Listening: TTTT", true},
+        {"a title of a megabyte leaves room for the artist", {megabyte, {"A"}}, "Listening: TTTT", "T\u2026 \u2014 A"},
         {"100,000 artists: the first few, then the mark", {"Crowd", crowd},
-         "Listening: Crowd \u2014 Artist 0, Artist 1, Artist 2, \u2026", false},
+         "Listening: Crowd \u2014 Artist 0, Artist 1, Artist 2, \u2026", "Artist 2, \u2026"},
+        {"both at once", {megabyte, crowd}, "Listening: TTTT", "T\u2026 \u2014 Artist 0, Artist 1, Artist 2, \u2026"},
         {"a title that would drive the terminal", {"\x1b]0;pwned\x07\x1b[2J\x1b[31mRed\nTwo\xc2\x9b", {"\x1b[5mA"}},
-         "Listening: Red Two \u2014 A", false},
-        {"an artist of a megabyte", {"T", {megabyte}}, "Listening: T \u2014 TTTT", true},
+         "Listening: Red Two \u2014 A", "Two \u2014 A"},
+        {"an artist of a megabyte", {"T", {megabyte}}, "Listening: T \u2014 TTTT", "T\u2026"},
         {"artists that are all blank or controls", {"T", std::vector<std::string>(1000, "\x1b[0m")},
-         "Listening: T", false},
+         "Listening: T", "Listening: T"},
     };
-    const std::string mark = "\u2026";
     for (const Case& c : cases)
         for (std::size_t bound : {lineNoteChars, screenNoteChars}) {
             const std::string note = listeningNote(c.track, bound);
             EXPECT_LE(charCount(note), bound) << c.what;
             EXPECT_EQ(note.compare(0, c.begins.size(), c.begins), 0) << c.what << ": " << note.substr(0, 80);
-            const bool marked =
-                note.size() >= mark.size() && note.compare(note.size() - mark.size(), mark.size(), mark) == 0;
-            EXPECT_EQ(marked && charCount(note) == bound, c.cut) << c.what;
+            EXPECT_TRUE(note.size() >= c.ends.size() &&
+                        note.compare(note.size() - c.ends.size(), c.ends.size(), c.ends) == 0)
+                << c.what << ": " << note;
             for (unsigned char ch : note)
                 EXPECT_TRUE(ch >= 0x20 && ch != 0x7F) << c.what << ": a control character is left";
         }
