@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "desktop/PlainText.h"
 
 namespace {
@@ -79,10 +81,12 @@ TEST(ListenedTrackTest, TheNoteIsBoundedWhateverThePlayerSends)
         {"artists that are all blank or controls", {"T", std::vector<std::string>(1000, "\x1b[0m")},
          "Listening: T", "Listening: T"},
     };
+    // The bounds promised: 300 characters on stderr, 120 on screen.
+    const std::pair<std::size_t, std::size_t> bounds[] = {{lineNoteChars, 300}, {screenNoteChars, 120}};
     for (const Case& c : cases)
-        for (std::size_t bound : {lineNoteChars, screenNoteChars}) {
+        for (const auto& [bound, promised] : bounds) {
             const std::string note = listeningNote(c.track, bound);
-            EXPECT_LE(charCount(note), bound) << c.what;
+            EXPECT_LE(charCount(note), promised) << c.what;
             EXPECT_EQ(note.compare(0, c.begins.size(), c.begins), 0) << c.what << ": " << note.substr(0, 80);
             EXPECT_TRUE(note.size() >= c.ends.size() &&
                         note.compare(note.size() - c.ends.size(), c.ends.size(), c.ends) == 0)
