@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -123,6 +124,12 @@ TEST(LineOutletTest, AReaderThatDoesNotReadCostsLinesNotTimeAndTheLossIsCounted)
 // test that captures stderr moves it.
 TEST(LineOutletTest, ALineThatCanGoNowGoesAtOnceWhereverTheDescriptorPoints)
 {
+    // The outlet closes what it opened and nothing else: standard input stays as it was.
+    struct stat inputBefore {};
+    if (fstat(STDIN_FILENO, &inputBefore) != 0) {
+        ASSERT_EQ(open("/dev/null", O_RDONLY), STDIN_FILENO);
+        ASSERT_EQ(fstat(STDIN_FILENO, &inputBefore), 0);
+    }
     StalledPipe pipe;
     const int fd = dup(pipe.writer());
     ASSERT_GE(fd, 0);
@@ -144,6 +151,9 @@ TEST(LineOutletTest, ALineThatCanGoNowGoesAtOnceWhereverTheDescriptorPoints)
     close(fd);
     close(file);
     unlink(name);
+    struct stat inputAfter {};
+    ASSERT_EQ(fstat(STDIN_FILENO, &inputAfter), 0) << "standard input was closed";
+    EXPECT_EQ(inputAfter.st_ino, inputBefore.st_ino) << "standard input was replaced";
 }
 
 TEST(LineOutletTest, CutsALongLineOnACharactersEdge)
