@@ -35,12 +35,12 @@ std::optional<Track> chooseTrack(const std::vector<PlayerReport>& reports,
 std::string listeningNote(const Track& track, std::size_t maxChars)
 {
     // Each part is cut before they are joined, so that no part costs more than the note,
-    // and a long title leaves room to name the artists.
-    std::string note = "Listening: " + plainText(track.title, maxChars / 2);
+    // and a long title leaves room to name the artists, on screen too.
+    std::string note = "Listening: " + plainText(track.title, notePartChars);
     const char* separator = " \u2014 ";
     std::size_t named = 0;
     for (const std::string& artist : track.artists) {
-        std::string name = plainText(artist, maxChars);
+        std::string name = plainText(artist, notePartChars);
         if (name.empty())
             continue;
         if (named == noteArtists) {

@@ -37,10 +37,12 @@ std::optional<Track> chooseTrack(const std::vector<PlayerReport>& reports,
 constexpr std::size_t lineNoteChars = 300;
 constexpr std::size_t screenNoteChars = 120;
 constexpr std::size_t noteArtists = 3;
+// The most characters of the title, and of each artist, in a note.
+constexpr std::size_t notePartChars = 60;
 
 // "Listening: Title — Artist, Artist"; the artists' part goes when there are none, and
 // ends in ", …" after the first noteArtists. Plain text (desktop/PlainText.h) of at most
-// maxChars characters, of which the title takes half at most.
+// maxChars characters, of which the title and each artist take notePartChars at most.
 std::string listeningNote(const Track& track, std::size_t maxChars = lineNoteChars);
 
 // Says when the listened track changes: each look at the players gives a note only for a

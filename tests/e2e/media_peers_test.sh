@@ -25,6 +25,14 @@ with open(sys.argv[1], "w", encoding="utf-8") as f:
 from=$(frames_now)
 start_standin org.mpris.MediaPlayer2.hostile mpris_standin.py hostile Playing "@$WORK/title" Crowd 100000
 wait_output 'Listening: ' 100 || fail "no note of the hostile player's track"
+# On screen the note stands at the top left, over black, and stops well short of the
+# right edge: 120 characters at most, not a megabyte's worth.
+picture=$(screenshot hostile-note)
+near=$(text_in "$picture" 600x50+40+20)
+far=$(text_in "$picture" 266x50+1100+20)
+echo "the note on screen: $near text pixels at the left, $far towards the right edge"
+[ "$near" -gt 40 ] || fail "no note of the hostile track on screen ($near text pixels)"
+[ "$far" -lt 20 ] || fail "the note on screen runs to the right edge ($far text pixels there)"
 sleep 6
 to=$(frames_now)
 read -r count gap <<<"$(frame_pace "$frames" "$from" "$to")"
