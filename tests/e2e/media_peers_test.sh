@@ -73,6 +73,7 @@ wait_output 'Listening: Newer Title — Newer Artist' 50 || fail "no note within
 # Listening ends and begins again: the track heard is noted afresh.
 press l
 wait_status Playing 50 || fail "status $STATUS after listening ended"
+wait_output 'playing our own music again' 20 || fail "no word that our own music plays again"
 press l
 wait_status Paused 50 || fail "status $STATUS as listening began again"
 for _ in $(seq 50); do
