@@ -22,14 +22,18 @@ wait_status Paused 50 || fail "status $STATUS while listening"
 import sys
 with open(sys.argv[1], "w", encoding="utf-8") as f:
     f.write("\x1b]0;owned\x07\x1b[2J\x1b[31mLoud\nTitle\x1b[0m" + "x" * (1 << 20))' "$WORK/title"
+# The note of the key L goes first, so that what is seen there next is the track's.
+NOTE=400x50+80+40
+note_gone() { [ "$(text_in "$(screenshot key-note)" $NOTE)" -eq 0 ]; }
+ms_until "$(date +%s%N)" 100 0.1 note_gone || fail "the note of L stays"
 from=$(frames_now)
 start_standin org.mpris.MediaPlayer2.hostile mpris_standin.py hostile Playing "@$WORK/title" Crowd 100000
 wait_output 'Listening: ' 100 || fail "no note of the hostile player's track"
 # On screen the note stands at the top left, over black, and stops well short of the
 # right edge: 120 characters at most, not a megabyte's worth.
 picture=$(screenshot hostile-note)
-near=$(text_in "$picture" 600x50+40+20)
-far=$(text_in "$picture" 266x50+1100+20)
+near=$(text_in "$picture" $NOTE)
+far=$(text_in "$picture" 266x50+1100+40)
 echo "the note on screen: $near text pixels at the left, $far towards the right edge"
 [ "$near" -gt 40 ] || fail "no note of the hostile track on screen ($near text pixels)"
 [ "$far" -lt 20 ] || fail "the note on screen runs to the right edge ($far text pixels there)"
