@@ -110,7 +110,8 @@ void LineOutlet::owned(std::string& into)
     if (dropped_ == 0)
         return;
     const std::string notice = droppedLine(dropped_);
-    if (into.size() + notice.size() > capacity_)
+    // Into an empty buffer it always goes, however small the buffer: it is short.
+    if (!into.empty() && into.size() + notice.size() > capacity_)
         return;
     into += notice;
     dropped_ = 0;

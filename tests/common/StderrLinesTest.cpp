@@ -156,6 +156,42 @@ TEST(LineOutletTest, ALineThatCanGoNowGoesAtOnceWhereverTheDescriptorPoints)
     EXPECT_EQ(inputAfter.st_ino, inputBefore.st_ino) << "standard input was replaced";
 }
 
+// With the pipe full from the start and room for one line, the lines after it are
+// counted, and the count is said, in words that fit it, once the reader reads.
+TEST(LineOutletTest, SaysHowManyLinesWereDropped)
+{
+    struct Case {
+        int said;
+        std::string written;
+    };
+    const Case cases[] = {
+        {1, "kept\n"},
+        {2, "kept\nPrismoth: \u2026 1 line dropped\n"},
+        {4, "kept\nPrismoth: \u2026 3 lines dropped\n"},
+    };
+    for (const Case& c : cases) {
+        StalledPipe pipe;
+        // Full before the outlet writes anything.
+        const int flags = fcntl(pipe.writer(), F_GETFL);
+        fcntl(pipe.writer(), F_SETFL, flags | O_NONBLOCK);
+        std::string filled;
+        while (write(pipe.writer(), "f", 1) == 1)
+            filled += 'f';
+        fcntl(pipe.writer(), F_SETFL, flags);
+        std::string seen;
+        {
+            LineOutlet outlet(pipe.writer(), 8);
+            for (int i = 0; i < c.said; ++i)
+                outlet.say("kept");
+            while (!outlet.drain(std::chrono::milliseconds(10)))
+                seen += pipe.readWaiting();
+        }
+        pipe.closeWriter();
+        seen += pipe.readAll();
+        EXPECT_EQ(seen, filled + c.written) << c.said << " said";
+    }
+}
+
 TEST(LineOutletTest, CutsALongLineOnACharactersEdge)
 {
     const std::string e = "\u00e9";  // two bytes
