@@ -31,8 +31,12 @@ start_standin org.mpris.MediaPlayer2.hostile mpris_standin.py hostile Playing "@
 wait_output 'Listening: ' 100 || fail "no note of the hostile player's track"
 # On screen the note stands at the top left, over black, and stops well short of the
 # right edge: 120 characters at most, not a megabyte's worth.
-picture=$(screenshot hostile-note)
-near=$(text_in "$picture" $NOTE)
+for attempt in $(seq 20); do
+    picture=$(screenshot "hostile-note-$attempt")
+    near=$(text_in "$picture" $NOTE)
+    [ "$near" -gt 40 ] && break
+    sleep 0.1
+done
 far=$(text_in "$picture" 266x50+1100+40)
 echo "the note on screen: $near text pixels at the left, $far towards the right edge"
 [ "$near" -gt 40 ] || fail "no note of the hostile track on screen ($near text pixels)"
