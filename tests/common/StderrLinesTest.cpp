@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,20 +94,30 @@ TEST(LineOutletTest, AReaderThatDoesNotReadCostsLinesNotTimeAndTheLossIsCounted)
     pipe.closeWriter();
     seen += pipe.readAll();
     // Each line said is either written whole, in order, or counted as dropped.
-    const std::regex said_line("line ([0-9]+)\\.{60}");
-    const std::regex dropped("Prismoth: \u2026 ([0-9]+) lines? dropped");
+    const std::string saidPrefix = "line ", saidTail(60, '.');
+    const std::string droppedPrefix = "Prismoth: \u2026 ";
+    // The number after `prefix` that runs up to `tail`, or -1 when line is not so.
+    const auto number = [](const std::string& line, const std::string& prefix, const std::string& tail) {
+        if (line.compare(0, prefix.size(), prefix) != 0 || line.size() < prefix.size() + tail.size() + 1 ||
+            line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+            return -1LL;
+        const std::string digits = line.substr(prefix.size(), line.size() - prefix.size() - tail.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos)
+            return -1LL;
+        return std::stoll(digits);
+    };
     long long next = 0, written = 0, lost = 0, pendingLoss = 0;
     for (const std::string& line : linesOf(seen)) {
-        std::smatch m;
-        if (std::regex_match(line, m, said_line)) {
-            const long long n = std::stoll(m[1]);
+        long long n = number(line, saidPrefix, saidTail);
+        if (n >= 0) {
             EXPECT_EQ(n, next + pendingLoss) << "a line lost without a count, or out of order";
             next = n + 1;
             pendingLoss = 0;
             ++written;
-        } else if (std::regex_match(line, m, dropped)) {
+        } else if ((n = number(line, droppedPrefix, " lines dropped")) >= 0 ||
+                   (n = number(line, droppedPrefix, " line dropped")) >= 0) {
             EXPECT_EQ(pendingLoss, 0) << "two counts in a row";
-            pendingLoss = std::stoll(m[1]);
+            pendingLoss = n;
             lost += pendingLoss;
         } else {
             ADD_FAILURE() << "a line that was not said: " << line.substr(0, 80);
