@@ -78,6 +78,8 @@ TEST(ListenedTrackTest, TheNoteIsBoundedWhateverThePlayerSends)
         {"a title that would drive the terminal", {"\x1b]0;pwned\x07\x1b[2J\x1b[31mRed\nTwo\xc2\x9b", {"\x1b[5mA"}},
          "Listening: Red Two \u2014 A", "Two \u2014 A"},
         {"an artist of a megabyte", {"T", {megabyte}}, "Listening: T \u2014 TTTT", "T\u2026"},
+        {"three artists of a megabyte fill the screen's note", {"T", {megabyte, megabyte, megabyte}},
+         "Listening: T \u2014 TTTT", "T\u2026"},
         {"artists that are all blank or controls", {"T", std::vector<std::string>(1000, "\x1b[0m")},
          "Listening: T", "Listening: T"},
     };
