@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/GlyphSource.h"
+#include "common/StderrLines.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ void reportMissingFont(const char* faceName)
 {
     static bool said = false;
     if (!said)
-        std::fprintf(stderr, "Prismoth: no font found for \"%s\"; statistics will not be shown\n",
-                     faceName);
+        sayOnStderrf("Prismoth: no font found for \"%s\"; statistics will not be shown", faceName);
     said = true;
 }
 

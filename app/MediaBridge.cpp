@@ -1,15 +1,17 @@
 #include "app/MediaBridge.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "app/GLWindow.h"
 #include "app/MediaKeys.h"
 #include "app/TextEncoding.h"
+#include "common/StderrLines.h"
 #include "desktop/IconLocation.h"
+#include "desktop/ListenedTrack.h"
 #include "desktop/MediaControls.h"
+#include "desktop/PlainText.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ void serviceMediaControls(GLWindow& window)
         // One that was on its way as listening ended names a track no longer heard.
         if (!now.listen)
             return;
-        std::fprintf(stderr, "Prismoth: %s\n", note->c_str());
-        screenNote.show(toWindows1252(*note), trackNoteLasting);
+        sayOnStderr("Prismoth: " + *note);
+        screenNote.show(toWindows1252(plainText(*note, screenNoteChars)), trackNoteLasting);
     }
 }

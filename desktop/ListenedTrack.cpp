@@ -1,5 +1,7 @@
 #include "desktop/ListenedTrack.h"
 
+#include "desktop/PlainText.h"
+
 namespace {
 
 // Those that say nothing of themselves rank last, behind a paused player.
@@ -30,17 +32,26 @@ std::optional<Track> chooseTrack(const std::vector<PlayerReport>& reports,
     return Track{best->title, best->artists};
 }
 
-std::string listeningNote(const Track& track)
+std::string listeningNote(const Track& track, std::size_t maxChars)
 {
-    std::string note = "Listening: " + track.title;
+    // Each part is cut before they are joined, so that no part costs more than the note,
+    // and a long title leaves room to name the artists, on screen too.
+    std::string note = "Listening: " + plainText(track.title, notePartChars);
     const char* separator = " \u2014 ";
+    std::size_t named = 0;
     for (const std::string& artist : track.artists) {
-        if (artist.empty())
+        std::string name = plainText(artist, notePartChars);
+        if (name.empty())
             continue;
-        note += separator + artist;
+        if (named == noteArtists) {
+            note += ", \u2026";
+            break;
+        }
+        note += separator + name;
         separator = ", ";
+        ++named;
     }
-    return note;
+    return plainText(note, maxChars);
 }
 
 std::optional<std::string> TrackWatch::look(const std::optional<Track>& track)

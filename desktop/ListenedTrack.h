@@ -2,6 +2,7 @@
 // which player to believe, the note that names the track, and when that note is due.
 // Pure; the bus side (MprisService) gathers the reports.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,8 +32,18 @@ struct Track {
 std::optional<Track> chooseTrack(const std::vector<PlayerReport>& reports,
                                  const std::string& ownName);
 
-// "Listening: Title — Artist, Artist"; the artists' part goes when there are none.
-std::string listeningNote(const Track& track);
+// How much of a note is shown, in characters: the line on stderr, the note on screen; and
+// the artists it names at most. Whatever a player sends, a note costs the same to show.
+constexpr std::size_t lineNoteChars = 300;
+constexpr std::size_t screenNoteChars = 120;
+constexpr std::size_t noteArtists = 3;
+// The most characters of the title, and of each artist, in a note.
+constexpr std::size_t notePartChars = 60;
+
+// "Listening: Title — Artist, Artist"; the artists' part goes when there are none, and
+// ends in ", …" after the first noteArtists. Plain text (desktop/PlainText.h) of at most
+// maxChars characters, of which the title and each artist take notePartChars at most.
+std::string listeningNote(const Track& track, std::size_t maxChars = lineNoteChars);
 
 // Says when the listened track changes: each look at the players gives a note only for a
 // track other than the last one noted. A look that finds none forgets the last, so the

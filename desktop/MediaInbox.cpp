@@ -3,7 +3,13 @@
 void MediaInbox::pushCommand(MediaCommand command)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    commands_.push_back(command);
+    // Play, Pause, Stop and Quit do nothing more the second time; PlayPause does.
+    if (!commands_.empty() && commands_.back() == command && command != MediaCommand::playPause)
+        return;
+    if (commands_.size() < commandBound)
+        commands_.push_back(command);
+    else if (command == MediaCommand::quit)
+        commands_.back() = command;
 }
 
 void MediaInbox::pushNote(std::string note)

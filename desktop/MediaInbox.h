@@ -1,6 +1,7 @@
 // What the shell and the media-control thread share, behind one lock: the commands
 // that came from the bus, the newest note for the screen, and the shell's state.
 #pragma once
+#include <cstddef>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,12 @@
 
 class MediaInbox {
 public:
+    // The most commands waiting; a flood from the bus costs no more than this.
+    static constexpr std::size_t commandBound = 16;
+
+    // Queues a command. One that repeats the one before it is as one (Play, Play), but for
+    // PlayPause, which toggles. Beyond the bound a new command is dropped, except Quit,
+    // which always gets through.
     void pushCommand(MediaCommand command);
     void pushNote(std::string note);
     std::vector<MediaCommand> takeCommands();

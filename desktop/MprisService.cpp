@@ -1,11 +1,14 @@
 #include "desktop/MprisService.h"
 
+#include "desktop/PlainText.h"
+
 #include <poll.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +24,9 @@ constexpr const char* namePrefix = "org.mpris.MediaPlayer2.";
 constexpr std::uint64_t usPerMs = 1000;
 // Our own calls to the bus daemon.
 constexpr std::uint64_t callBoundUs = 500 * usPerMs;
-// Another player that does not answer within this only delays our own answers this long.
-constexpr std::uint64_t playerBoundUs = 250 * usPerMs;
+// All the other players together have this long to say what they play, each asked at
+// once; one that does not answer is left out of that look.
+constexpr std::uint64_t lookBoundUs = 500 * usPerMs;
 // How often the other players are asked for their track while we listen.
 constexpr std::uint64_t lookEveryUs = 1000 * usPerMs;
 // The longest a poll waits, so that stopping is seen without the wake too.
@@ -197,28 +201,34 @@ int readDictionary(sd_bus_message* m, Entry entry)
     return r < 0 ? r : sd_bus_message_exit_container(m);
 }
 
-// The title and artists of a Metadata value, the message at its dictionary.
+// The title and the first artists of a Metadata value, the message at its dictionary; as
+// much as a note can show, whatever the player sends.
 int readMetadata(sd_bus_message* m, PlayerReport& report)
 {
+    const auto addArtist = [&](const char* artist) {
+        std::string name = plainText(artist, lineNoteChars + 1);
+        if (!name.empty() && report.artists.size() <= noteArtists)
+            report.artists.push_back(std::move(name));
+    };
     return readDictionary(m, [&](const char* key) {
         if (std::strcmp(key, "xesam:title") == 0 && variantHolds(m, "s")) {
             const char* title = nullptr;
             const int r = sd_bus_message_read(m, "v", "s", &title);
             if (r >= 0)
-                report.title = title;
+                report.title = plainText(title, lineNoteChars + 1);
             return r;
         }
         if (std::strcmp(key, "xesam:artist") == 0 && variantHolds(m, "as")) {
-            char** artists = nullptr;
             int r = sd_bus_message_enter_container(m, 'v', "as");
             if (r >= 0)
-                r = sd_bus_message_read_strv(m, &artists);
-            if (r >= 0) {
-                for (char** a = artists; a && *a; ++a)
-                    report.artists.emplace_back(*a);
+                r = sd_bus_message_enter_container(m, 'a', "s");
+            const char* artist = nullptr;
+            while (r >= 0 && (r = sd_bus_message_read_basic(m, 's', &artist)) > 0)
+                addArtist(artist);
+            if (r >= 0)
                 r = sd_bus_message_exit_container(m);
-            }
-            freeStrings(artists);
+            if (r >= 0)
+                r = sd_bus_message_exit_container(m);
             return r;
         }
         if (std::strcmp(key, "xesam:artist") == 0 && variantHolds(m, "s")) {
@@ -226,7 +236,7 @@ int readMetadata(sd_bus_message* m, PlayerReport& report)
             const char* artist = nullptr;
             const int r = sd_bus_message_read(m, "v", "s", &artist);
             if (r >= 0)
-                report.artists.emplace_back(artist);
+                addArtist(artist);
             return r;
         }
         return sd_bus_message_skip(m, "v");
@@ -258,6 +268,45 @@ int readPlayer(sd_bus_message* m, PlayerReport& report)
 
 }  // namespace
 
+// One look at the other players: the names on the bus asked for, then each player asked
+// for its state, all at once; the answers land here in the names' order.
+struct MprisService::Look {
+    struct Ask {
+        Look* look = nullptr;
+        PlayerReport report;
+        bool answered = false;
+    };
+
+    ~Look()
+    {
+        // Unanswered calls are given up: their answers, if any, are dropped.
+        sd_bus_slot_unref(listing);
+        for (sd_bus_slot* slot : slots)
+            sd_bus_slot_unref(slot);
+    }
+
+    MprisService* service = nullptr;
+    std::uint64_t until = 0;
+    sd_bus_slot* listing = nullptr;
+    std::vector<sd_bus_slot*> slots;
+    std::deque<Ask> asks;  // a deque: each ask's place stays put for its callback
+    int pending = 0;
+    bool listed = false;  // the bus named its clients
+};
+
+namespace {
+
+int onPlayer(sd_bus_message* reply, void* userdata, sd_bus_error*)
+{
+    auto& ask = *static_cast<MprisService::Look::Ask*>(userdata);
+    --ask.look->pending;
+    if (!sd_bus_message_is_method_error(reply, nullptr) && readPlayer(reply, ask.report) >= 0)
+        ask.answered = true;
+    return 0;
+}
+
+}  // namespace
+
 MprisService::MprisService(MediaInbox& inbox, PlayerIdentity identity)
     : inbox_(inbox), identity_(std::move(identity)), state_(inbox.published())
 {
@@ -265,6 +314,7 @@ MprisService::MprisService(MediaInbox& inbox, PlayerIdentity identity)
 
 MprisService::~MprisService()
 {
+    look_.reset();
     if (!bus_)
         return;
     flush();
@@ -318,10 +368,14 @@ void MprisService::serve(const std::atomic<bool>& stopping, int wakeFd)
         takeState();
         if (state_.listening && !wasListening)
             nextLook = 0;
-        if (!state_.listening && wasListening)
+        if (!state_.listening && wasListening) {
+            // What the players say now is of a listening that has ended.
+            look_.reset();
             watch_.reset();
-        if (state_.listening && nowUs() >= nextLook) {
-            lookAtPlayers();
+        }
+        endLookIfDone();
+        if (state_.listening && !look_ && nowUs() >= nextLook) {
+            startLook();
             nextLook = nowUs() + lookEveryUs;
         }
         // What the handlers and the signal queued goes out before the wait.
@@ -336,7 +390,8 @@ void MprisService::serve(const std::atomic<bool>& stopping, int wakeFd)
         }
         if (state_.listening) {
             const std::uint64_t now = nowUs();
-            timeoutMs = std::min<std::uint64_t>(timeoutMs, nextLook > now ? (nextLook - now + 999) / 1000 : 0);
+            const std::uint64_t next = look_ ? look_->until : nextLook;
+            timeoutMs = std::min<std::uint64_t>(timeoutMs, next > now ? (next - now + 999) / 1000 : 0);
         }
         const int events = sd_bus_get_events(bus_);
         if (events < 0) {
@@ -370,46 +425,69 @@ void MprisService::takeState()
     sd_bus_emit_properties_changed(bus_, objectPath, playerInterface, "PlaybackStatus", "Metadata", nullptr);
 }
 
-void MprisService::lookAtPlayers()
+void MprisService::startLook()
 {
-    if (const auto note = watch_.look(chooseTrack(otherPlayers(), ownName_)))
-        inbox_.pushNote(*note);
+    look_ = std::make_unique<Look>();
+    look_->service = this;
+    look_->until = nowUs() + lookBoundUs;
+    const auto onNames = [](sd_bus_message* reply, void* userdata, sd_bus_error*) -> int {
+        Look& look = *static_cast<Look*>(userdata);
+        --look.pending;
+        char** names = nullptr;
+        if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read_strv(reply, &names) < 0)
+            return 0;
+        look.listed = true;
+        look.service->askPlayers(names);
+        freeStrings(names);
+        return 0;
+    };
+    if (sd_bus_call_method_async(bus_, &look_->listing, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                 "org.freedesktop.DBus", "ListNames", onNames, look_.get(), "") >= 0)
+        ++look_->pending;
 }
 
-std::vector<PlayerReport> MprisService::otherPlayers()
+void MprisService::askPlayers(char** names)
 {
-    std::vector<PlayerReport> reports;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    sd_bus_message* reply = nullptr;
-    char** names = nullptr;
-    if (sd_bus_call_method(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                           "ListNames", &error, &reply, "") >= 0)
-        sd_bus_message_read_strv(reply, &names);
-    sd_bus_message_unref(reply);
-    sd_bus_error_free(&error);
-    // Each player may take its bound to answer; the end of the run does not wait for all.
-    for (char** name = names; name && *name && !(stopping_ && stopping_->load()); ++name) {
+    Look& look = *look_;
+    const std::uint64_t now = nowUs();
+    const std::uint64_t left = look.until > now ? look.until - now : 1;
+    for (char** name = names; name && *name; ++name) {
         if (std::strncmp(*name, namePrefix, std::strlen(namePrefix)) != 0 || ownName_ == *name)
             continue;
+        Look::Ask& ask = look.asks.emplace_back();
+        ask.look = &look;
+        ask.report.busName = *name;
         sd_bus_message* call = nullptr;
-        reply = nullptr;
-        error = SD_BUS_ERROR_NULL;
-        PlayerReport report;
-        report.busName = *name;
+        sd_bus_slot* slot = nullptr;
         int r = sd_bus_message_new_method_call(bus_, &call, *name, objectPath,
                                                "org.freedesktop.DBus.Properties", "GetAll");
         if (r >= 0)
             r = sd_bus_message_append(call, "s", playerInterface);
         if (r >= 0)
-            r = sd_bus_call(bus_, call, playerBoundUs, &error, &reply);
-        if (r >= 0 && readPlayer(reply, report) >= 0)
-            reports.push_back(std::move(report));
-        sd_bus_message_unref(reply);
+            r = sd_bus_call_async(bus_, &slot, call, onPlayer, &ask, left);
         sd_bus_message_unref(call);
-        sd_bus_error_free(&error);
+        if (r >= 0) {
+            look.slots.push_back(slot);
+            ++look.pending;
+        }
     }
-    freeStrings(names);
-    return reports;
+}
+
+void MprisService::endLookIfDone()
+{
+    if (!look_ || (look_->pending > 0 && nowUs() < look_->until))
+        return;
+    std::vector<PlayerReport> reports;
+    for (Look::Ask& ask : look_->asks)
+        if (ask.answered)
+            reports.push_back(std::move(ask.report));
+    // No answer from the bus itself says nothing of the players: the last note stands.
+    const bool listed = look_->listed;
+    look_.reset();
+    if (!listed)
+        return;
+    if (const auto note = watch_.look(chooseTrack(reports, ownName_)))
+        inbox_.pushNote(*note);
 }
 
 void MprisService::flush()

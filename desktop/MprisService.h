@@ -1,9 +1,13 @@
 // The media player on the session bus, after the MPRIS2 interfaces, on sd-bus: the root
 // and player interfaces at /org/mpris/MediaPlayer2, their changes signalled, and, while
 // listening, the other players' tracks read. Lives on the media-control thread alone: one
-// sd_bus connection, never touched from another thread. Every call it makes has a bound.
+// sd_bus connection, never touched from another thread. Every call it makes has a bound,
+// and none holds up our answers: the other players are asked all at once, without
+// waiting, and what has not answered within one bound for them all is given up.
 #pragma once
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,18 +34,25 @@ public:
     const PlayerState& state() const { return state_; }
     const PlayerIdentity& identity() const { return identity_; }
     void command(MediaCommand command) { inbox_.pushCommand(command); }
+    // One look at the other players, for the callbacks of its calls.
+    struct Look;
 
 private:
     bool process();
     void takeState();
-    void lookAtPlayers();
-    std::vector<PlayerReport> otherPlayers();
+    // Asks the other players for their tracks; the answers come while we serve.
+    void startLook();
+    // Once every player answered or the bound passed: the track they name, noted.
+    void endLookIfDone();
+    // For the look's callback: asks each other player among the names on the bus.
+    void askPlayers(char** names);
     void flush();
 
     MediaInbox& inbox_;
     PlayerIdentity identity_;
     PlayerState state_;
     TrackWatch watch_;
+    std::unique_ptr<Look> look_;
     std::string ownName_;
     sd_bus* bus_ = nullptr;
     sd_bus_slot* rootSlot_ = nullptr;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/Random.h"
+#include "common/StderrLines.h"
 #include "common/VirtualKeys.h"
 #include "scene/ButtonSwarm.h"
 #include "scene/FrameClock.h"
@@ -367,7 +368,7 @@ void Kaleidoscope::keyDown(int key)
     } else if (key == 'S') {
         const bool on = !MusicGenerator::soundOn();
         MusicGenerator::setSoundOn(on);
-        std::fprintf(stderr, on ? "Prismoth: sound on.\n" : "Prismoth: sound off; the music plays on silently.\n");
+        sayOnStderr(on ? "Prismoth: sound on." : "Prismoth: sound off; the music plays on silently.");
     } else if (key == vk::oemPlus || key == vk::add || key == vk::oemMinus || key == vk::subtract) {
         const double step = key == vk::oemPlus || key == vk::add ? MusicGenerator::volumeStepDb
                                                                  : -MusicGenerator::volumeStepDb;
@@ -378,9 +379,9 @@ void Kaleidoscope::keyDown(int key)
                           : db == 0.0                         ? ", as mixed"
                                                               : "";
         if (db == 0.0)
-            std::fprintf(stderr, "Prismoth: music volume 0 dB%s.\n", end);
+            sayOnStderrf("Prismoth: music volume 0 dB%s.", end);
         else
-            std::fprintf(stderr, "Prismoth: music volume %+.3g dB%s.\n", db, end);
+            sayOnStderrf("Prismoth: music volume %+.3g dB%s.", db, end);
     } else {
         swarm->handleKey(key);
     }
@@ -401,7 +402,7 @@ void Kaleidoscope::setListening(bool on)
         levelMeters = listen_->at(listenSinceNs_);
     } else {
         listen_.reset();
-        std::fprintf(stderr, "Prismoth: playing our own music again.\n");
+        sayOnStderr("Prismoth: playing our own music again.");
         MusicGenerator::start(levelMeters);
     }
 }

@@ -15,6 +15,7 @@
 #include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 
+#include "common/StderrLines.h"
 #include "soundserver/CaptureStream.h"
 #include "soundserver/ClientContext.h"
 #include "soundserver/PlaybackStream.h"
@@ -43,30 +44,27 @@ SoundServer* theServer = nullptr;
 
 void sayNoOutput(const std::string& reason)
 {
-    std::cerr << "Prismoth: no audio output could be opened (" << reason << "); running silently."
-              << std::endl;
+    sayOnStderr("Prismoth: no audio output could be opened (" + reason + "); running silently.");
 }
 
 void sayLost(const std::string& reason)
 {
-    std::cerr << "Prismoth: the audio output failed (" << reason << "); the music goes on silently."
-              << std::endl;
+    sayOnStderr("Prismoth: the audio output failed (" + reason + "); the music goes on silently.");
 }
 
 void sayBack()
 {
-    std::cerr << "Prismoth: the audio output is back; the music plays on." << std::endl;
+    sayOnStderr("Prismoth: the audio output is back; the music plays on.");
 }
 
 void sayListenLost(const std::string& reason)
 {
-    std::cerr << "Prismoth: nothing to listen to (" << reason
-              << "); the buttons rest until the sound server answers." << std::endl;
+    sayOnStderr("Prismoth: nothing to listen to (" + reason + "); the buttons rest until the sound server answers.");
 }
 
 void sayListening(const std::string& what)
 {
-    std::cerr << "Prismoth: listening to " << what << "." << std::endl;
+    sayOnStderr("Prismoth: listening to " + what + ".");
 }
 
 }  // namespace

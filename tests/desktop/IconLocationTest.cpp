@@ -57,6 +57,8 @@ TEST_F(IconLocationTest, FindsTheInstalledIconInTheDataFoldersInTheirOrder)
         << "the person's own folder first, under home when XDG_DATA_HOME is empty";
     const std::string dataHome = icon("data-home", "48x48");
     EXPECT_EQ(iconUrl("prismoth", dataHome.c_str(), both.c_str(), home.c_str()), url("data-home", "48x48"));
+    EXPECT_EQ(iconUrl("prismoth", "relative/data-home", both.c_str(), home.c_str()), url("home/.local/share", "48x48"))
+        << "a relative XDG_DATA_HOME is ignored, as if unset";
 
     EXPECT_EQ(iconUrl("other", dataHome.c_str(), both.c_str(), home.c_str()), "") << "no such icon";
 }

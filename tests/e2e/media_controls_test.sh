@@ -20,6 +20,10 @@ our_player metadata xesam:title | grep -qx "Generative music" ||
     fail "no title for our music: $(our_player metadata)"
 [ "$(timeout 5 playerctl -p prismoth metadata xesam:artist 2>/dev/null)" = Prismoth ] ||
     fail "the artist is not Prismoth"
+# The artists as the interface has them, a list of strings: some readers take no other.
+metadata=$(timeout 5 busctl --user get-property org.mpris.MediaPlayer2.prismoth /org/mpris/MediaPlayer2 \
+    org.mpris.MediaPlayer2.Player Metadata) || fail "busctl could not read our Metadata"
+[[ "$metadata" == *'"xesam:artist" as 1 "Prismoth"'* ]] || fail "xesam:artist is not a list of strings: $metadata"
 
 # The mixer's view of our stream.
 streams=$(pactl list sink-inputs)

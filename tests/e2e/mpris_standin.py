@@ -1,6 +1,8 @@
 # Another media player for the checks: it takes org.mpris.MediaPlayer2.<name> and says
 # it plays one track, as the desktop's players do over MPRIS2.
-#   python3 mpris_standin.py NAME STATUS TITLE ARTIST
+#   python3 mpris_standin.py NAME STATUS TITLE ARTIST [ARTISTS]
+# TITLE @FILE reads the title from FILE; ARTISTS n gives n artists, "ARTIST 0" to
+# "ARTIST n-1", as a player that sends more than anyone reads.
 import sys
 
 import dbus
@@ -12,7 +14,7 @@ PLAYER = "org.mpris.MediaPlayer2.Player"
 
 
 class Player(dbus.service.Object):
-    def __init__(self, bus, status, title, artist):
+    def __init__(self, bus, status, title, artists):
         super().__init__(bus, "/org/mpris/MediaPlayer2")
         self.properties = {
             "PlaybackStatus": dbus.String(status),
@@ -20,7 +22,7 @@ class Player(dbus.service.Object):
                 {
                     "mpris:trackid": dbus.ObjectPath("/standin/track/1"),
                     "xesam:title": dbus.String(title),
-                    "xesam:artist": dbus.Array([artist], signature="s"),
+                    "xesam:artist": dbus.Array(artists, signature="s"),
                 },
                 signature="sv",
             ),
@@ -37,10 +39,14 @@ class Player(dbus.service.Object):
 
 def main():
     name, status, title, artist = sys.argv[1:5]
+    if title.startswith("@"):
+        with open(title[1:], encoding="utf-8") as f:
+            title = f.read()
+    artists = [artist] if len(sys.argv) < 6 else ["%s %d" % (artist, i) for i in range(int(sys.argv[5]))]
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     keep = dbus.service.BusName("org.mpris.MediaPlayer2." + name, bus)
-    player = Player(bus, status, title, artist)
+    player = Player(bus, status, title, artists)
     GLib.MainLoop().run()
     del keep, player
 
