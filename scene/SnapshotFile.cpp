@@ -2,6 +2,7 @@
 // zlib) under a passing name, then given its own name without replacing anything there,
 // so no one ever sees half a snapshot.
 #include "scene/SnapshotFile.h"
+#include "common/StderrLines.h"
 
 #include <fcntl.h>
 #include <png.h>
@@ -77,14 +78,14 @@ std::FILE* createPartFile(const std::string& fileName, std::string& partName)
             std::FILE* file = fdopen(fd, "wb");
             if (file)
                 return file;
-            std::fprintf(stderr, "Snapshot: cannot write %s: %s\n", fileName.c_str(),
+            sayOnStderrf("Snapshot: cannot write %s: %s", fileName.c_str(),
                          std::strerror(errno));
             close(fd);
             unlink(partName.c_str());
             return nullptr;
         }
         if (errno != EEXIST || k == 100) {
-            std::fprintf(stderr, "Snapshot: cannot create %s: %s\n", fileName.c_str(),
+            sayOnStderrf("Snapshot: cannot create %s: %s", fileName.c_str(),
                          std::strerror(errno));
             return nullptr;
         }
@@ -115,7 +116,7 @@ Outcome writeAndPlace(const std::string& fileName, int width, int height, png_by
     PngWrite w;
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!w.png || !(w.info = png_create_info_struct(w.png))) {
-        std::fprintf(stderr, "Snapshot: out of memory, %s not saved\n", fileName.c_str());
+        sayOnStderrf("Snapshot: out of memory, %s not saved", fileName.c_str());
         return Outcome::failed;
     }
     std::string partName;
@@ -134,7 +135,7 @@ Outcome writeAndPlace(const std::string& fileName, int width, int height, png_by
     const bool closed = std::fclose(w.file) == 0;
     w.file = nullptr;
     if (!ok || !closed) {
-        std::fprintf(stderr, "Snapshot: cannot write %s: %s\n", fileName.c_str(),
+        sayOnStderrf("Snapshot: cannot write %s: %s", fileName.c_str(),
                      std::strerror(writeError ? writeError : errno));
         unlink(partName.c_str());
         return Outcome::failed;
@@ -148,7 +149,7 @@ Outcome writeAndPlace(const std::string& fileName, int width, int height, png_by
     unlink(partName.c_str());
     if (placeError == EEXIST)
         return Outcome::taken;
-    std::fprintf(stderr, "Snapshot: cannot create %s: %s\n", fileName.c_str(),
+    sayOnStderrf("Snapshot: cannot create %s: %s", fileName.c_str(),
                  std::strerror(placeError));
     return Outcome::failed;
 }
@@ -173,7 +174,7 @@ bool saveSnapshotPng(int width, int height, int& number, const unsigned char* rg
         struct stat st;
         if (lstat(fileName.c_str(), &st) != 0) {
             if (errno != ENOENT) {
-                std::fprintf(stderr, "Snapshot: cannot create %s: %s\n", fileName.c_str(),
+                sayOnStderrf("Snapshot: cannot create %s: %s", fileName.c_str(),
                              std::strerror(errno));
                 return false;
             }
@@ -187,7 +188,7 @@ bool saveSnapshotPng(int width, int height, int& number, const unsigned char* rg
             break;
         ++candidate;
     }
-    std::fprintf(stderr, "Snapshot: no free name from %s to %s, nothing saved\n",
+    sayOnStderrf("Snapshot: no free name from %s to %s, nothing saved",
                  snapshotFileName(width, height, number).c_str(), fileName.c_str());
     return false;
 }

@@ -1,5 +1,6 @@
 // The recorder's bookkeeping: which file is written now, and the files still closing.
 #include "sound/MusicRecorder.h"
+#include "common/StderrLines.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,7 +27,7 @@ bool MusicRecorder::start(std::time_t when)
     if (current_)
         return true;
     if (!unavailable_.empty()) {
-        std::fprintf(stderr, "Prismoth: nothing to record: %s\n", unavailable_.c_str());
+        sayOnStderrf("Prismoth: nothing to record: %s", unavailable_.c_str());
         whyNot_ = "nothing to record";
         return false;
     }
@@ -46,7 +47,7 @@ bool MusicRecorder::start(std::time_t when)
     }
     next_ = std::max<std::int64_t>(heard, taken_ - historyFrames);
     lastName_ = name;
-    std::fprintf(stderr, "Prismoth: recording the music to %s\n", name.c_str());
+    sayOnStderrf("Prismoth: recording the music to %s", name.c_str());
     return true;
 }
 
@@ -55,7 +56,7 @@ void MusicRecorder::stop()
     if (!current_ || !writeUpTo(heardIndex()))
         return;
     const std::int64_t frames = current_->framesTaken();
-    std::fprintf(stderr, "Prismoth: recording stopped; %s holds %lld frames (%.2f s)\n",
+    sayOnStderrf("Prismoth: recording stopped; %s holds %lld frames (%.2f s)",
                  current_->name().c_str(), static_cast<long long>(frames),
                  static_cast<double>(frames) / RecordingWriter::sampleRate);
     retire(nullptr);
@@ -133,7 +134,7 @@ bool MusicRecorder::writeUpTo(std::int64_t end)
 void MusicRecorder::retire(const char* why)
 {
     if (why)
-        std::fprintf(stderr, "Prismoth: %s: %s\n", current_->name().c_str(), why);
+        sayOnStderrf("Prismoth: %s: %s", current_->name().c_str(), why);
     current_->finish();
     finishing_.push_back(std::move(current_));
     releaseFinished();
@@ -158,8 +159,8 @@ bool MusicRecorder::finishAll(std::chrono::milliseconds bound)
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (!writer->waitFinished(std::max(left, std::chrono::milliseconds(0)))) {
-            std::fprintf(stderr, "Prismoth: the recording %s was not finished in time; "
-                                 "it holds what reached the disk\n",
+            sayOnStderrf("Prismoth: the recording %s was not finished in time; "
+                         "it holds what reached the disk",
                          writer->name().c_str());
             // Its thread may be stuck in the kernel for good; joining it would hang the
             // end of the program, so the writer is left to go with the process.

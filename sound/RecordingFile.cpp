@@ -1,5 +1,6 @@
 // A recording's file: named by the local time like a photograph, made with POSIX open.
 #include "sound/RecordingFile.h"
+#include "common/StderrLines.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,13 +38,13 @@ int createRecordingFile(const std::string& directory, std::time_t when, std::str
             return fd;
         if (errno != EEXIST) {
             const int error = errno;
-            std::fprintf(stderr, "Prismoth: cannot record to %s: %s\n", name.c_str(),
+            sayOnStderrf("Prismoth: cannot record to %s: %s", name.c_str(),
                          std::strerror(error));
             errno = error;
             return -1;
         }
     }
-    std::fprintf(stderr, "Prismoth: no free name for a recording from %s on, nothing recorded\n",
+    sayOnStderrf("Prismoth: no free name for a recording from %s on, nothing recorded",
                  (prefix + recordingFileName(local, 0)).c_str());
     errno = EEXIST;
     return -1;

@@ -4,6 +4,7 @@
 // (a full disk, a file size limit) cuts the file back to the last whole frame and writes
 // the length of what is left into the header, so the file stays a valid stream.
 #include "sound/RecordingWriter.h"
+#include "common/StderrLines.h"
 
 #include <pthread.h>
 #include <sys/statvfs.h>
@@ -87,7 +88,7 @@ std::unique_ptr<RecordingWriter> RecordingWriter::open(int fd, const std::string
         const char* why = writer->writeError_ != 0 ? std::strerror(writer->writeError_)
                           : encoder               ? FLAC__StreamEncoderInitStatusString[status]
                                                   : "out of memory";
-        std::fprintf(stderr, "Prismoth: cannot record to %s: %s\n", name.c_str(), why);
+        sayOnStderrf("Prismoth: cannot record to %s: %s", name.c_str(), why);
         if (encoder)
             FLAC__stream_encoder_delete(encoder);
         ::close(fd);
@@ -243,8 +244,8 @@ void RecordingWriter::close()
     const bool failed = !finished || writeError_ != 0;
     const char* why = writeError_ != 0 ? std::strerror(writeError_) : "the encoder failed";
     if (failed && wholeSamples_ == 0) {
-        std::fprintf(stderr, "Prismoth: cannot write the recording %s (%s); nothing was recorded, "
-                             "the file is removed\n", name_.c_str(), why);
+        sayOnStderrf("Prismoth: cannot write the recording %s (%s); nothing was recorded, "
+                     "the file is removed", name_.c_str(), why);
         ::close(fd_);
         unlink(name_.c_str());
         syncFolderOf(name_);
@@ -253,8 +254,8 @@ void RecordingWriter::close()
     }
     bool kept = true;
     if (failed) {
-        std::fprintf(stderr, "Prismoth: cannot write the recording %s (%s); recording stopped, "
-                             "the file holds the first %.2f s\n", name_.c_str(), why,
+        sayOnStderrf("Prismoth: cannot write the recording %s (%s); recording stopped, "
+                     "the file holds the first %.2f s", name_.c_str(), why,
                      static_cast<double>(wholeSamples_) / sampleRate);
         // In place, within the header that is there: a full disk takes it. Where even
         // that fails, the header says the length is unknown, which players accept.
@@ -262,7 +263,7 @@ void RecordingWriter::close()
     }
     kept = syncFile(fd_) && kept;
     if (!kept && !failed)
-        std::fprintf(stderr, "Prismoth: the recording %s may not be whole on the disk: %s\n",
+        sayOnStderrf("Prismoth: the recording %s may not be whole on the disk: %s",
                      name_.c_str(), std::strerror(errno));
     ::close(fd_);
     fd_ = -1;
