@@ -2,7 +2,8 @@
 # twice or a second kill gives them: whatever their timing, the result is a whole video
 # under its name (exit 0, its last line says so), or the status of the second signal
 # with one line that says what became of the video: removed, where the signal cut the
-# finishing short, or complete, where it came just after. Never a hidden half file.
+# finishing short, or complete, where it came just after (or no line of its own, where it
+# came after the video's last line). Never a hidden half file.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/render_lib.sh"
 
@@ -52,7 +53,15 @@ for c in "${cases[@]}"; do
     else
         [ "$status" = $((128 + $(signal_number "$second"))) ] ||
             fail "$c: exit status $status: $(cat "$WORK/stderr.log")"
-        [ "$(grep -c 'stopped again' "$WORK/stderr.log")" = 1 ] || fail "$c: $(cat "$WORK/stderr.log")"
+        told=$(grep -c 'stopped again' "$WORK/stderr.log" || true)
+        if [ "$told" = 0 ] && [[ "$last" =~ ^"prismoth: stopped; wrote $file: " ]]; then
+            # The second signal came after the video was done and said so, during the
+            # exit: nothing was left to tell of, and the signal ends the program.
+            ffmpeg -v error -xerror -i "$file" -f null - 2>"$WORK/decode.log" || fail "$c: $(cat "$WORK/decode.log")"
+            complete=$((complete + 1))
+            continue
+        fi
+        [ "$told" = 1 ] || fail "$c: $(cat "$WORK/stderr.log")"
         if [ -e "$file" ]; then
             [ "$last" = "prismoth: stopped again; $file is complete" ] || fail "$c: killed, last line: $last"
             ffmpeg -v error -xerror -i "$file" -f null - 2>"$WORK/decode.log" || fail "$c: $(cat "$WORK/decode.log")"
