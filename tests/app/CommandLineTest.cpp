@@ -85,6 +85,8 @@ TEST(CommandLine, ScreenSaverOptions)
          "'0x100000000' is not a window id (decimal, or hexadecimal after 0x)"},
         {{"--window-id", "12ab"}, A::error, false, 0, false, 0,
          "'12ab' is not a window id (decimal, or hexadecimal after 0x)"},
+        {{"--window-id", "12AB"}, A::error, false, 0, false, 0,
+         "'12AB' is not a window id (decimal, or hexadecimal after 0x)"},
         {{"--window-id", "5x10"}, A::error, false, 0, false, 0,
          "'5x10' is not a window id (decimal, or hexadecimal after 0x)"},
         {{"--window-id", "-5"}, A::error, false, 0, false, 0,

@@ -1,20 +1,25 @@
-# Videos of our music in each container: the codecs the extension stands for, the size,
+# Videos of our music in each container: the codecs the extension stands for, the size
+# (1920x1080 at 60 frames a second unless given),
 # the frame rate, 4:2:0, the index at the front of an .mp4, and both streams lasting
 # --seconds within one frame; the last line names the file and its length.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/render_lib.sh"
 
-# extension  size  fps  seconds  video codec  sound codec
+# extension  size  fps  seconds  video codec  sound codec  options: size and rate given,
+# or left to their defaults
 cases=(
-    "mp4 320x180 30 2 h264 aac"
-    "webm 256x144 24 2.5 vp9 opus"
-    "mkv 160x96 60 1.5 h264 flac"
+    "mp4 320x180 30 2 h264 aac given"
+    "webm 256x144 24 2.5 vp9 opus given"
+    "mkv 160x96 60 1.5 h264 flac given"
+    "mp4 1920x1080 60 0.5 h264 aac default"
 )
 for c in "${cases[@]}"; do
-    read -r ext size fps seconds vcodec acodec <<<"$c"
-    file="$WORK/out.$ext"
+    read -r ext size fps seconds vcodec acodec options <<<"$c"
+    file="$WORK/out-$options.$ext"
+    shape=()
+    [ "$options" = default ] || shape=(--size "$size" --fps "$fps")
     status=0
-    "$PRISMOTH" --render "$file" --seconds "$seconds" --size "$size" --fps "$fps" --seed 3 \
+    "$PRISMOTH" --render "$file" --seconds "$seconds" "${shape[@]}" --seed 3 \
         2>"$WORK/stderr.log" || status=$?
     [ "$status" = 0 ] || fail ".$ext: exit status $status: $(cat "$WORK/stderr.log")"
     last=$(tail -1 "$WORK/stderr.log")
@@ -22,7 +27,7 @@ for c in "${cases[@]}"; do
         fail ".$ext: last line: $last"
     [ "$(stream_field "$file" v codec_name)" = "$vcodec" ] || fail ".$ext: video codec $(stream_field "$file" v codec_name)"
     [ "$(stream_field "$file" a codec_name)" = "$acodec" ] || fail ".$ext: sound codec $(stream_field "$file" a codec_name)"
-    [ "$(stream_field "$file" v width)x$(stream_field "$file" v height)" = "$size" ] || fail ".$ext: size"
+    [ "$(stream_field "$file" v width)x$(stream_field "$file" v height)" = "$size" ] || fail ".$ext: size ($options)"
     [ "$(stream_field "$file" v avg_frame_rate)" = "$fps/1" ] ||
         fail ".$ext: frame rate $(stream_field "$file" v avg_frame_rate)"
     [ "$(stream_field "$file" v pix_fmt)" = yuv420p ] || fail ".$ext: pixel format $(stream_field "$file" v pix_fmt)"

@@ -111,6 +111,14 @@ TEST(SongReader, RefusesWhatIsNotASongAtOnceInOneLine)
         EXPECT_EQ(error.find('\n'), std::string::npos) << c.what << ": " << error;
         EXPECT_EQ(error.find("does not exist"), std::string::npos) << c.what << ": " << error;
     }
+
+    // A whole song with no samples in it: the library read it without fault, so the line
+    // says what is wrong with it, not the library's words.
+    const fs::path silent = dir / "silent.wav";
+    ASSERT_TRUE(writeSong(silent, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, {}));
+    SongReader reader;
+    EXPECT_FALSE(reader.open(silent.string()));
+    EXPECT_EQ(reader.error(), "the song " + silent.string() + " holds no sound");
 }
 
 // A reader closes only what it opened: one never opened, or refused, leaves every

@@ -258,6 +258,53 @@ TEST_F(SwarmSteps, FramesBetweenStepsDrawEachSpriteAtItsBlendedPlaceAndTurn)
     EXPECT_GT(between, 50);
 }
 
+// A frame between two steps is drawn from where each sprite stood at the step before to
+// where it stands now, both seen by the frames that took those steps; a sprite renewed in
+// the step is drawn where it stands.
+TEST_F(SwarmSteps, FramesBetweenStepsStartFromThePlacesOfTheStepBefore)
+{
+    const std::vector<LevelMeters> table = meterTable(200);
+    auto k = scene();
+    t0 = k->now;
+    auto* swarm = static_cast<ButtonSwarm*>(k->swarm.get());
+    std::vector<Vec3> before, after;
+    long steps = Kaleidoscope::stepsTaken();
+    bool known = false;
+    int checked = 0;
+    for (int f = 0; f < 240; ++f) {
+        k->drawAt(Kaleidoscope::allowMirrors, moment(f / 144.0, table));
+        if (Kaleidoscope::stepsTaken() != steps) {
+            // Only one step since the last frame: the places before it were seen.
+            known = Kaleidoscope::stepsTaken() == steps + 1 && !after.empty();
+            steps = Kaleidoscope::stepsTaken();
+            before = after;
+            after.clear();
+            for (const ButtonSprite& s : swarm->sprites)
+                after.push_back(s.pos);
+        }
+        const float b = k->stepBlend;
+        if (!known || b < 0.2f || b > 0.8f)
+            continue;
+        ++checked;
+        int blended = 0;
+        for (std::size_t i = 0; i < swarm->sprites.size(); ++i) {
+            const float* q = &swarm->quads[i * 4 * 12];
+            const float x = (q[9] + q[12 + 9] + q[24 + 9] + q[36 + 9]) / 4;
+            const float y = (q[10] + q[12 + 10] + q[24 + 10] + q[36 + 10]) / 4;
+            const float bx = before[i].x + b * (after[i].x - before[i].x);
+            const float by = before[i].y + b * (after[i].y - before[i].y);
+            if (std::hypot(x - bx, y - by) < 1e-4f) {
+                blended += std::hypot(after[i].x - before[i].x, after[i].y - before[i].y) > 1e-3f;
+                continue;
+            }
+            ASSERT_NEAR(x, after[i].x, 1e-5f) << "sprite " << i << ", frame " << f << ": neither blended nor renewed";
+            ASSERT_NEAR(y, after[i].y, 1e-5f) << "sprite " << i << ", frame " << f << ": neither blended nor renewed";
+        }
+        ASSERT_GT(blended, 20) << "frame " << f << ": too few moving sprites drawn at their blend";
+    }
+    EXPECT_GT(checked, 50);
+}
+
 TEST_F(SwarmSteps, RespawnedAndRenewedSpritesAndANewSceneAreNotBlended)
 {
     const std::vector<LevelMeters> table = meterTable(100);
