@@ -28,6 +28,29 @@ TEST(RateCounter, CountsTheLastSecondOnly)
     EXPECT_EQ(r.stepsPerSecond(), 0.0) << "no step in the last second";
 }
 
+TEST(RateCounter, TwoFramesAreARate)
+{
+    // The overlay shows a rate from the second frame on, taken from the one gap.
+    const struct {
+        std::int64_t gapNs;
+        long steps;
+        double fps;
+        double sps;
+    } cases[] = {
+        {1000000000LL / 30, 1, 30.0, 30.0},
+        {250000000, 3, 4.0, 12.0},
+        {1000000000, 0, 1.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gapNs);
+        RateCounter r;
+        r.frame(7000, 5);
+        r.frame(7000 + c.gapNs, 5 + c.steps);
+        EXPECT_NEAR(r.framesPerSecond(), c.fps, c.fps * 1e-6);
+        EXPECT_NEAR(r.stepsPerSecond(), c.sps, c.sps * 1e-6);
+    }
+}
+
 TEST(RateCounter, FasterThanItsRingHoldsCountsTheFramesItKept)
 {
     // More frames in a second than marks kept: the rate comes from the kept marks alone.
