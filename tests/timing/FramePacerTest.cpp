@@ -326,6 +326,32 @@ TEST(FramePacer, SwapsThatDoNotWaitAreFoundOutWhateverTheDriverSaid)
     }
 }
 
+TEST(FramePacer, TheTimerTakesOverWithoutAShortFrame)
+{
+    // Vsync was granted but the swaps return at once. The frame after the one that gave
+    // it away already keeps to the timer: drawn for a moment still to come, and put up
+    // a whole interval after the last.
+    for (const int cap : {0, 30, 45}) {
+        SCOPED_TRACE(::testing::Message() << "cap " << cap);
+        Display d;
+        FramePacer pacer(60.0, cap, true);
+        Swaps r;
+        std::int64_t t = 5 * ms;
+        int frames = 0;
+        while (pacer.swapsWait() && frames++ < 200)
+            frame(pacer, d, r, t, 2 * ms);
+        ASSERT_FALSE(pacer.swapsWait());
+        const std::size_t found = r.swaps.size() - 1;
+        const double intervalMs = pacer.intervalNs() / 1e6;
+        for (int f = 0; f < 5; ++f)
+            frame(pacer, d, r, t, 2 * ms);
+        for (std::size_t f = found + 1; f < r.swaps.size(); ++f) {
+            EXPECT_GE(r.shows[f], r.swaps[f - 1]) << "frame " << f - found << " after: drawn for a moment past";
+            EXPECT_GE((r.swaps[f] - r.swaps[f - 1]) / 1e6, intervalMs - 0.1) << "frame " << f - found << " after";
+        }
+    }
+}
+
 TEST(FramePacer, ATimerThatWakesLateKeepsTheRate)
 {
     // Each wait for the deadline overshoots a little, as sleeps do on a busy machine: the
