@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,32 @@ TEST(MusicSound, StepClockTurnsOverWhereTheSoundsBlocksBegin)
         EXPECT_EQ(moment.stepMeters(step), MusicGenerator::metersAtFrame(first)) << "block " << block;
         EXPECT_NE(moment.stepMeters(step), MusicGenerator::metersAtFrame(first - 1.0)) << "block " << block;
     }
+}
+
+TEST(MusicSound, StepsComeAtTheBlockRateOfTheGeneratorsClock)
+{
+    // The generator makes 22050 frames a second in blocks of 1024, after a second of
+    // pre-roll; the file's clock must be the same, or the swarm drifts off the beat.
+    const double blocksPerSecond = 22050.0 / 1024.0;
+    MusicSound sound;
+    const struct {
+        double seconds;
+        double heardBlocks;
+    } cases[] = {
+        {1.0, 0.0},
+        {1.0 + 1024.0 / 22050.0, 1.0},
+        {2.0, blocksPerSecond},
+        {2.9, 1.9 * blocksPerSecond},
+        {0.5, -0.5 * blocksPerSecond},
+    };
+    std::string error;
+    ASSERT_TRUE(sound.prepare(3.0, error)) << error;
+    for (const auto& c : cases)
+        EXPECT_NEAR(sound.momentAt(c.seconds).heardBlocks, c.heardBlocks, 1e-6) << c.seconds << " s";
+    // Two seconds of sound are two seconds of the generator's frames.
+    std::vector<float> out;
+    EXPECT_EQ(sound.takeSound(2.0, out), 44100);
+    EXPECT_EQ(out.size(), 2u * 44100);
 }
 
 TEST(MusicSound, NoStepIsDueDuringThePreRoll)
