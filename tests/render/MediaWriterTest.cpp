@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,38 @@ TEST(MediaWriter, SongsKeepTheirSidesWhereTheyAreKnown)
             EXPECT_LT(heard.peaks[1], 0.001f) << name << ": " << heard.peaks[1] << " on the right";
         else
             EXPECT_NEAR(heard.peaks[1], heard.peaks[0], 0.001f) << name;
+    }
+}
+
+std::size_t openDescriptors()
+{
+    std::size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
+// A video given up halfway (an error, a stop) lets go of all it holds: its file and its
+// writer over it; the sanitizer build sees what is left behind.
+TEST(MediaWriter, AnAbandonedVideoLetsGoOfItsFile)
+{
+    av_log_set_level(AV_LOG_QUIET);
+    ScratchDirectory scratch;
+    const std::size_t before = openDescriptors();
+    for (const char* name : {"given-up.mp4", "given-up.webm", "given-up.mkv"}) {
+        const std::string path = (scratch.path() / name).string();
+        {
+            MediaWriter writer;
+            ASSERT_TRUE(writer.open(path, *videoFormatFor(path), MediaSettings{64, 48, 25, 22050, 2}))
+                << name << ": " << writer.error();
+            const std::vector<float> sound(2 * 3000, 0.1f);
+            ASSERT_TRUE(writer.writeSound(sound.data(), 3000)) << writer.error();
+            const std::vector<std::uint8_t> frame(64 * 48 * 4, 90);
+            ASSERT_TRUE(writer.writeFrame(frame.data())) << writer.error();
+        }
+        EXPECT_EQ(openDescriptors(), before) << name;
     }
 }
 
