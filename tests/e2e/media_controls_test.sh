@@ -10,6 +10,11 @@ source "$(dirname "$0")/bus_lib.sh"
 start_display
 start_pulse
 start_session_bus
+# An icon of the check's own, in a folder whose name a URL must escape, for the art.
+export XDG_DATA_HOME="$WORK/data home"
+ICON="$XDG_DATA_HOME/icons/hicolor/256x256/apps/prismoth.png"
+mkdir -p "$(dirname "$ICON")"
+printf 'png' >"$ICON"
 start_prismoth
 wait_own_stream || fail "the program plays no sound"
 wait_player || fail "playerctl -l does not list prismoth: $(timeout 5 playerctl -l 2>&1)"
@@ -24,6 +29,19 @@ our_player metadata xesam:title | grep -qx "Generative music" ||
 metadata=$(timeout 5 busctl --user get-property org.mpris.MediaPlayer2.prismoth /org/mpris/MediaPlayer2 \
     org.mpris.MediaPlayer2.Player Metadata) || fail "busctl could not read our Metadata"
 [[ "$metadata" == *'"xesam:artist" as 1 "Prismoth"'* ]] || fail "xesam:artist is not a list of strings: $metadata"
+art="file://${WORK}/data%20home/icons/hicolor/256x256/apps/prismoth.png"
+[[ "$metadata" == *"\"mpris:artUrl\" s \"$art\""* ]] || fail "no art URL for our icon ($art): $metadata"
+# What the panels may offer: play, pause and quit, no skipping, seeking or raising.
+for flag in org.mpris.MediaPlayer2.Player:CanPlay:true org.mpris.MediaPlayer2.Player:CanPause:true \
+    org.mpris.MediaPlayer2.Player:CanControl:true org.mpris.MediaPlayer2:CanQuit:true \
+    org.mpris.MediaPlayer2.Player:CanGoNext:false org.mpris.MediaPlayer2.Player:CanGoPrevious:false \
+    org.mpris.MediaPlayer2.Player:CanSeek:false org.mpris.MediaPlayer2:CanRaise:false \
+    org.mpris.MediaPlayer2:HasTrackList:false; do
+    IFS=: read -r iface name want <<<"$flag"
+    got=$(timeout 5 busctl --user get-property org.mpris.MediaPlayer2.prismoth /org/mpris/MediaPlayer2 \
+        "$iface" "$name") || fail "busctl could not read $name"
+    [ "$got" = "b $want" ] || fail "$name reads $got, not $want"
+done
 
 # The mixer's view of our stream.
 streams=$(pactl list sink-inputs)
