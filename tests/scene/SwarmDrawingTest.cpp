@@ -336,6 +336,24 @@ TEST_F(SwarmDrawing, FeedbackQuadTakesTheKeysSizeFromTheStepAfterThem)
         {{vk::right}, 2, 0.8f, 2.5f},
         {{vk::left, vk::left}, 1, 0.3f, 2.2f},
     };
+    const auto expectSize = [&](float size, const std::string& label) {
+        const auto corners = feedbackCorners();
+        ASSERT_GE(corners.size(), 3u) << label;
+        float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+        for (const auto& p : corners) {
+            left = std::min(left, p[0]);
+            right = std::max(right, p[0]);
+            bottom = std::min(bottom, p[1]);
+            top = std::max(top, p[1]);
+        }
+        EXPECT_NEAR(left, -size, 1e-3f) << label;
+        EXPECT_NEAR(right, size, 1e-3f) << label;
+        EXPECT_NEAR(bottom, -2.0f - size, 1e-3f) << label << ": two units down, on the bisector";
+        EXPECT_NEAR(top, -2.0f + size, 1e-3f) << label;
+    };
+    // A new swarm, before its first step, has nothing to glide from.
+    scene.stepBlend = 0.5f;
+    expectSize(2.4f, "a new swarm");
     for (const auto& c : cases) {
         swarm.ss = 2.4f;
         swarm.snap();
@@ -344,21 +362,8 @@ TEST_F(SwarmDrawing, FeedbackQuadTakesTheKeysSizeFromTheStepAfterThem)
         for (int i = 0; i < c.steps; ++i)
             swarm.update();
         scene.stepBlend = c.blend;
-        const auto corners = feedbackCorners();
-        ASSERT_GE(corners.size(), 3u) << c.keys.size() << " keys";
-        float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
-        for (const auto& p : corners) {
-            left = std::min(left, p[0]);
-            right = std::max(right, p[0]);
-            bottom = std::min(bottom, p[1]);
-            top = std::max(top, p[1]);
-        }
-        const std::string label = std::to_string(c.keys.size()) + " keys, " + std::to_string(c.steps) +
-                                  " steps, blend " + std::to_string(c.blend);
-        EXPECT_NEAR(left, -c.size, 1e-3f) << label;
-        EXPECT_NEAR(right, c.size, 1e-3f) << label;
-        EXPECT_NEAR(bottom, -2.0f - c.size, 1e-3f) << label << ": two units down, on the bisector";
-        EXPECT_NEAR(top, -2.0f + c.size, 1e-3f) << label;
+        expectSize(c.size, std::to_string(c.keys.size()) + " keys, " + std::to_string(c.steps) +
+                               " steps, blend " + std::to_string(c.blend));
     }
 }
 
