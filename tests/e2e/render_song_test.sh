@@ -56,4 +56,12 @@ grep -q "^prismoth: wrote $WORK/cut.mkv: 1.50 s" "$WORK/stderr.log" ||
     fail "a 4 s song cut at 1.5 s: $(tail -1 "$WORK/stderr.log")"
 expect_near "$(stream_seconds "$WORK/cut.mkv" v)" 1.5 "0.0334" "a 4 s song cut at 1.5 s, its video"
 expect_near "$(stream_seconds "$WORK/cut.mkv" a)" 1.5 "0.0334" "a 4 s song cut at 1.5 s, its sound"
+# Without --seconds a song's video lasts the whole song, past the minute our own music's
+# video takes by default.
+"$PRISMOTH_MAKE_TRACK" --seconds 61 --seed 4 --rate 22050 "$WORK/long.wav" >/dev/null
+"$PRISMOTH" --render "$WORK/long.mkv" --audio "$WORK/long.wav" --size 64x36 --fps 10 \
+    2>"$WORK/stderr.log" || fail "a 61 s song: $(cat "$WORK/stderr.log")"
+grep -q "^prismoth: wrote $WORK/long.mkv: 61.00 s" "$WORK/stderr.log" ||
+    fail "a 61 s song: $(tail -1 "$WORK/stderr.log")"
+expect_near "$(stream_seconds "$WORK/long.mkv" v)" 61 "0.1" "a 61 s song, its video"
 echo "render song: ok"
