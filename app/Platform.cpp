@@ -11,6 +11,7 @@
 
 #include "app/EventTranslation.h"
 #include "app/ScreenSaverHold.h"
+#include "app/SoftwareRendererThreads.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ bool platformStart(bool x11Only)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    limitSoftwareRendererThreads();
     postedType();
     return true;
 }

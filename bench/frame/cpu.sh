@@ -1,5 +1,6 @@
 #!/bin/bash
-# Processor use of two builds of the program, side by side: full screen at 1920x1080 at the
+# Processor use of two builds of the program, side by side: full screen at 1920x1080 (or
+# SCREEN_W x SCREEN_H) at the
 # default setting with the music, on PulseAudio, measured from /proc/PID/stat over SECONDS
 # (20) after a 5 s start, ROUNDS (3) times each, alternating so that both meet the same
 # load. Prints each run's share of one core (all threads, the renderer's included) and
@@ -13,7 +14,7 @@ seconds=${3:-20}
 rounds=${4:-3}
 source "$here/../../tests/e2e/lib.sh" "$build/prismoth"
 cc -O2 -shared -fPIC -o "$WORK/swap_shim.so" "$here/swap_shim.c" -ldl
-SCREEN_W=1920 SCREEN_H=1080
+SCREEN_W=${SCREEN_W:-1920} SCREEN_H=${SCREEN_H:-1080}
 start_display
 start_pulse
 
