@@ -1,7 +1,6 @@
 #!/bin/bash
 # Processor use of two builds of the program, side by side: full screen at 1920x1080 (or
-# SCREEN_W x SCREEN_H) at the
-# default setting with the music, on PulseAudio, measured from /proc/PID/stat over SECONDS
+# SCREEN_W x SCREEN_H) at the default setting with the music, on PulseAudio, measured from /proc/PID/stat over SECONDS
 # (20) after a 5 s start, ROUNDS (3) times each, alternating so that both meet the same
 # load. Prints each run's share of one core (all threads, the renderer's included) and
 # frames a second (from a swap log), then the medians and their ratio.
