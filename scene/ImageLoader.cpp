@@ -13,6 +13,7 @@
 #include <limits>
 #include <new>
 
+#include "common/StderrLines.h"
 #include "scene/JpegMemorySource.h"
 
 namespace {
@@ -21,6 +22,14 @@ struct ErrorManager {
     jpeg_error_mgr pub;  // first, so libjpeg's pointer converts back to ours
     std::jmp_buf jump;
 };
+
+// libjpeg's own would write to stderr directly, which may not take it.
+void outputMessage(j_common_ptr cinfo)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    sayOnStderr(text);
+}
 
 [[noreturn]] void errorExit(j_common_ptr cinfo)
 {
@@ -41,6 +50,7 @@ Decoding* newDecoding()
     if (d) {
         d->cinfo.err = jpeg_std_error(&d->err.pub);
         d->err.pub.error_exit = errorExit;
+        d->err.pub.output_message = outputMessage;
     }
     return d;
 }
@@ -92,8 +102,7 @@ bool allocatePixels(MaskedImage& image, std::size_t bytesPerPixel, const char* w
     image.pixels = static_cast<unsigned char*>(
         std::calloc(static_cast<std::size_t>(image.width) * image.height, bytesPerPixel));
     if (!image.pixels)
-        std::fprintf(stderr, "%s: out of memory for a %ux%u picture\n", who, image.width,
-                     image.height);
+        sayOnStderrf("%s: out of memory for a %ux%u picture", who, image.width, image.height);
     return image.pixels != nullptr;
 }
 
@@ -101,7 +110,7 @@ bool found(const char* who, const char* name, ResourceBytes& bytes)
 {
     const auto r = findResource(name ? name : "");
     if (!r || r->size == 0) {
-        std::fprintf(stderr, "%s: no picture resource \"%s\"\n", who, name ? name : "");
+        sayOnStderrf("%s: no picture resource \"%s\"", who, name ? name : "");
         return false;
     }
     bytes = *r;
@@ -123,8 +132,7 @@ bool decodeMaskedImage(MaskedImage& image, ResourceBytes colour, ResourceBytes m
         return giveUp(d, image);
     startPicture(d);
     if (d->cinfo.output_components != 3) {
-        std::fprintf(stderr, "loadMaskedImage: colour picture has %d channels, not 3\n",
-                     d->cinfo.output_components);
+        sayOnStderrf("loadMaskedImage: colour picture has %d channels, not 3", d->cinfo.output_components);
         return giveUp(d, image);
     }
     image.width = d->cinfo.output_width;

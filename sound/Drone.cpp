@@ -1,7 +1,7 @@
 // Drone construction and settings; the per-sample tick is inline in the header.
 #include "sound/Drone.h"
 
-#include <iostream>
+#include "common/StderrLines.h"
 
 using stk::StkFloat;
 
@@ -35,7 +35,7 @@ void Drone::clear()
 void Drone::setFrequency(StkFloat frequency)
 {
     if (!(frequency > 0.0)) {
-        std::cerr << "Drone: setFrequency parameter is less than or equal to zero!" << std::endl;
+        sayOnStderr("Drone: setFrequency parameter is less than or equal to zero!");
         frequency = 220.0;
     }
     StkFloat delay = stk::Stk::sampleRate() / frequency - 0.5;
@@ -65,12 +65,12 @@ void Drone::noteOff(StkFloat amplitude)
 {
     loopGain_ = 1.0 - amplitude;
     if (loopGain_ < 0.0) {
-        std::cerr << "Drone: noteOff amplitude greater than 1.0!" << std::endl;
+        sayOnStderr("Drone: noteOff amplitude greater than 1.0!");
         loopGain_ = 0.0;
     } else if (!(loopGain_ <= 1.0)) {
         // A NaN goes with the low amplitudes, as setFrequency's does: left in the loop it
         // would sound as NaN for ever, and through the reverberators so would the mix.
-        std::cerr << "Drone: noteOff amplitude less than or zero!" << std::endl;
+        sayOnStderr("Drone: noteOff amplitude less than or zero!");
         loopGain_ = 0.99999;
     }
 }

@@ -2,7 +2,8 @@
 #include "sound/Tabla.h"
 
 #include <cmath>
-#include <iostream>
+
+#include "common/StderrLines.h"
 
 using stk::StkFloat;
 
@@ -33,10 +34,10 @@ void Tabla::noteOn(StkFloat instrument, StkFloat amplitude)
 {
     StkFloat gain = amplitude;
     if (amplitude > 1.0) {
-        std::cerr << "Tabla: noteOn amplitude parameter is greater than 1.0!" << std::endl;
+        sayOnStderr("Tabla: noteOn amplitude parameter is greater than 1.0!");
         gain = 1.0;
     } else if (!(amplitude >= 0.0)) {
-        std::cerr << "Tabla: noteOn amplitude parameter is less than 0.0!" << std::endl;
+        sayOnStderr("Tabla: noteOn amplitude parameter is less than 0.0!");
         return;
     }
     // Negative or huge numbers are folded into the table rather than indexing past it.
