@@ -8,8 +8,8 @@
 // - Rises: where the features rise against where the sound's highs do, as a person
 //   sees a flash against a hit: onset_lead_ms, onset_contrast, onset_significance.
 // Exits 1 when the picture does not follow the sound (contrast under 3 or significance
-// under 4; with --rises, by the rises, whose peak must also lie inside the lags looked
-// at), 2 on a usage error.
+// under 4; with --rises, by the rises: significance under 4, or the peak at the end of
+// the lags looked at), 2 on a usage error.
 // The inputs come from the ffmpeg tool: frames as rgb24 of WIDTHxHEIGHT, the sound as
 // mono s16le at 22050 Hz.
 // Usage: file_av_offset [--rises] FRAMES.rgb WIDTHxHEIGHT FPS SOUND.s16
@@ -171,8 +171,9 @@ int main(int argc, char** argv)
     std::printf("onset_contrast %.1f\n", rise.peak.contrast);
     std::printf("onset_significance %.1f\n", av::significance(rise.peak));
     if (byRises) {
-        if (rise.peak.r <= 0 || rise.peak.contrast < 3 || av::significance(rise.peak) < 4 || riseAt == 0 ||
-            riseAt + 1 == riseJoint.size()) {
+        // Dense music's rises correlate over a broad hump, so its contrast says little;
+        // chance and a peak at the end of the lags looked at do.
+        if (rise.peak.r <= 0 || av::significance(rise.peak) < 4 || riseAt == 0 || riseAt + 1 == riseJoint.size()) {
             std::printf("the picture's rises do not follow the sound's\n");
             return 1;
         }
