@@ -18,6 +18,7 @@ constexpr int chunkFrames = 4096;
 constexpr double analysisRate = ListenAnalyser::sampleRate;
 // Readings kept: some 12 s, far more than the picture looks back.
 constexpr std::size_t keptReadings = 2048;
+
 }  // namespace
 
 SongSound::SongSound(double fps)

@@ -1,11 +1,13 @@
 // A song as a video's sound: its own samples go into the file as they are, and the
 // picture follows it through the listen analysis, fed the song as mono at 22050 Hz.
-// In a file nothing stands between picture and sound, and nothing is made up for: a
-// frame shows the newest reading that ended by the middle of its own time on screen,
-// never one of the song beyond it. So each sound starts to show in the frame that comes
-// nearest to it, early or late by half a frame at most; showing the whole frame's time
-// would put the picture ahead by half a frame on average, and only its start, as far
-// behind. A swarm step takes the reading that ended by the step's own moment.
+// In a file nothing stands between picture and sound, so nothing is looked ahead for or
+// made up: a frame shows the newest reading that ended by the middle of its own time on
+// screen, never one of the song past its time. So a sound starts to show in the frame
+// whose start is nearest to it (or, in the last hop, 5.8 ms, before a frame's middle, in
+// the next one), and the picture is in step on average at any frame rate; the reading
+// at the end of a frame's time would put the picture half a frame ahead on average, the
+// one at its start half a frame and more behind. A swarm step takes the reading that
+// ended by the step's own moment.
 #pragma once
 #include <cstdint>
 #include <deque>
