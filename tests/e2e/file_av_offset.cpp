@@ -36,14 +36,16 @@ constexpr int soundRate = 22050;
 // an onset and a bass note's slow build does not blur it, over 3 ms from each point on
 // against the loudest 10 ms of the 50 ms before (a hit that follows a louder one closely,
 // as in a double kick, stands out no more than the picture can show it); both series
-// blurred by 5 ms, so that sounds spread evenly over a frame's time read at their middle;
-// lags up to 100 ms either way, short of our meters' 140 ms steps down.
+// blurred by 0.3 of a frame and at least 5 ms, so that sounds spread evenly over a
+// frame's time read at their middle rather than anywhere in it; lags up to 100 ms either
+// way, short of our meters' 140 ms steps down.
 constexpr double riseStep = 0.001;
 constexpr double riseHighPassHz = 1000;
 constexpr double riseAfter = 0.003;
 constexpr double riseBefore = 0.010;
 constexpr double riseHold = 0.050;
-constexpr double riseBlurSteps = 5;
+constexpr double riseBlurSeconds = 0.005;
+constexpr double riseBlurFrames = 0.3;
 constexpr int maxRiseLagSteps = 100;
 constexpr std::size_t riseDetrendPoints = 1001;
 // A pixel counts as lit above this mean of its channels.
@@ -144,6 +146,7 @@ int main(int argc, char** argv)
     // The rises: each feature's against the sound's highs', the lag where they stand out
     // together; only a feature that brightens with the sound counts.
     const auto riseN = static_cast<std::size_t>((stop - start) / riseStep);
+    const double riseBlurSteps = std::max(riseBlurSeconds, riseBlurFrames / fps) / riseStep;
     std::vector<double> soundRises = av::blurred(
         av::soundRises(av::zeroPhaseHighPass(wave, soundRate, riseHighPassHz), soundRate, riseAfter, riseBefore,
                        riseHold, start, riseStep, riseN),

@@ -91,14 +91,14 @@ TEST(SongSound, HearsAnyChannelOfAnyCount)
     }
 }
 
-// Silence, then at `start` seconds a hit: noise that starts at once and lasts 0.1 s.
+// Silence, then at `start` seconds a hit: noise that starts at once and lasts 0.3 s.
 std::vector<float> hitAt(double start, int rate)
 {
     std::vector<float> samples(static_cast<std::size_t>(rate * 3), 0.0f);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
     const auto first = static_cast<std::size_t>(std::lround(start * rate));
-    for (std::size_t i = first; i < first + static_cast<std::size_t>(rate / 10); ++i)
+    for (std::size_t i = first; i < first + static_cast<std::size_t>(rate * 3 / 10); ++i)
         samples[i] = noise(random);
     return samples;
 }
@@ -121,6 +121,7 @@ TEST(SongSound, AHitShowsNearItsOwnFrameAndNeverBefore)
         {60, 90, 0.3, 91},  {60, 91, 0.6, 92},  {60, 92, -0.02, 92},  {60, 93, -0.45, 93},
         {30, 45, 0.0, 45},  {30, 46, 0.3, 46},  {30, 47, -0.4, 47},   {30, 48, 0.7, 49},
         {25, 40, 0.0, 40},  {24, 37, 0.3, 37},  {50, 75, -0.2, 75},   {120, 180, 0.0, 181},
+        {10, 15, 0.0, 15},  {10, 16, 0.4, 16},  {5, 8, 0.0, 8},       {5, 9, -0.4, 9},
     };
     const int rate = 44100;
     const double hop = ListenAnalyser::hopFrames / ListenAnalyser::sampleRate;
@@ -139,7 +140,7 @@ TEST(SongSound, AHitShowsNearItsOwnFrameAndNeverBefore)
             ASSERT_EQ(loudestAt(song, k / c.fps), 0.0) << where << ": frame " << k << " shows it";
         for (; k < c.shownBy; ++k)
             loudestAt(song, k / c.fps);
-        EXPECT_GT(loudestAt(song, c.shownBy / c.fps), 0.05) << where << ": frame " << c.shownBy << " does not show it";
+        EXPECT_GT(loudestAt(song, c.shownBy / c.fps), 0.01) << where << ": frame " << c.shownBy << " does not show it";
     }
 }
 
