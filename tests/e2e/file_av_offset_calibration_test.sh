@@ -44,8 +44,12 @@ for c in "${cases[@]}"; do
     measure_in_file "$WORK/fixture.mp4" "${c%% *}" rises || failed+=" $c: does not follow;"
     lead=$(awk '$1 == "onset_lead_ms" { print $2 }' "$WORK/offset.log")
     echo "$c: true lead $truth ms, read $lead ms"
-    awk -v a="${lead:-nan}" -v b="$truth" 'BEGIN { exit !((a - b) <= 2 && (b - a) <= 2) }' ||
-        failed+=" $c: read ${lead:-nothing} ms, truly $truth ms;"
+    if [ -z "$lead" ] || [ -z "$truth" ]; then
+        failed+=" $c: no figure;"
+        continue
+    fi
+    awk -v a="$lead" -v b="$truth" 'BEGIN { exit !((a - b) <= 2 && (b - a) <= 2) }' ||
+        failed+=" $c: read $lead ms, truly $truth ms;"
 done
 
 fixture_video 60 --lead-ms 200

@@ -50,6 +50,7 @@ expect_in_step() {
     measure_in_file "$video" "$fps" "$how" ||
         fail "$video: the picture does not follow the sound: $(tr '\n' ' ' <"$WORK/offset.log")"
     lead=$(awk -v f="$figure" '$1 == f { print $2 }' "$WORK/offset.log")
+    [ -n "$lead" ] || fail "$video: no $figure from file_av_offset: $(tr '\n' ' ' <"$WORK/offset.log")"
     echo "$(basename "$video"): picture ahead of the sound by $lead ms ($how)"
     awk -v a="$lead" -v d="$bound" 'BEGIN { exit !(a <= d && -a <= d) }' ||
         fail "$(basename "$video"): the picture is $lead ms ahead of the sound (at most $bound either way)"
