@@ -18,16 +18,12 @@ constexpr int chunkFrames = 4096;
 constexpr double analysisRate = ListenAnalyser::sampleRate;
 // Readings kept: some 12 s, far more than the picture looks back.
 constexpr std::size_t keptReadings = 2048;
-// The analysis's band filters and peak followers make a reading trail its sound by about
-// this much (measured in the file: the picture 25-28 ms behind the drums without it).
-// Live, nothing can be done about it; a file has the song's future at hand, so each
-// moment reads the analysis that far on.
-constexpr double analysisLagFrames = 0.025 * analysisRate;
 
 }  // namespace
 
-SongSound::SongSound()
-    : analyser_(std::make_unique<ListenAnalyser>([this](const ListenReading& reading) {
+SongSound::SongSound(double fps)
+    : halfFrame_(analysisRate / fps / 2),
+      analyser_(std::make_unique<ListenAnalyser>([this](const ListenReading& reading) {
           readings_.push_back(reading);
           if (readings_.size() > keptReadings)
               readings_.pop_front();
@@ -100,8 +96,8 @@ bool SongSound::readChunk(std::string& error)
 
 bool SongSound::prepare(double seconds, std::string& error)
 {
-    // One block beyond the frame and the lag, so the hop that ends there is in.
-    const double wanted = seconds * analysisRate + analysisLagFrames + 1024.0;
+    // One block beyond the frame's middle, so the hop that ends there is in.
+    const double wanted = seconds * analysisRate + halfFrame_ + 1024.0;
     while (static_cast<double>(analyser_->framesAnalysed()) < wanted && readChunk(error)) {
     }
     return error.empty();
@@ -122,10 +118,9 @@ FrameMoment SongSound::momentAt(double seconds)
     FrameMoment moment;
     moment.now = seconds;
     moment.heardBlocks = seconds * analysisRate / ListenAnalyser::blockHops / ListenAnalyser::hopFrames;
-    moment.meters = readingAt(seconds * analysisRate + analysisLagFrames);
+    moment.meters = readingAt(seconds * analysisRate + halfFrame_);
     moment.stepMeters = [this](long step) {
-        return readingAt(static_cast<double>(step) * ListenAnalyser::blockHops * ListenAnalyser::hopFrames +
-                         analysisLagFrames);
+        return readingAt(static_cast<double>(step) * ListenAnalyser::blockHops * ListenAnalyser::hopFrames);
     };
     return moment;
 }

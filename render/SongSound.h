@@ -1,7 +1,13 @@
 // A song as a video's sound: its own samples go into the file as they are, and the
 // picture follows it through the listen analysis, fed the song as mono at 22050 Hz.
-// Each reading is shown from the frame its hop ends on, with no delay: a file has no
-// sound server whose latency would need making up.
+// In a file nothing stands between picture and sound, so nothing is looked ahead for or
+// made up: a frame shows the newest reading that ended by the middle of its own time on
+// screen, never one of the song past its time. So a sound starts to show in the frame
+// whose start is nearest to it (or, in the last hop, 5.8 ms, before a frame's middle, in
+// the next one), and the picture is in step on average at any frame rate; the reading
+// at the end of a frame's time would put the picture half a frame ahead on average, the
+// one at its start half a frame and more behind. A swarm step takes the reading that
+// ended by the step's own moment.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -17,7 +23,8 @@ struct SwrContext;
 
 class SongSound : public SoundSource {
 public:
-    SongSound();
+    // For a video of `fps` frames a second.
+    explicit SongSound(double fps);
     ~SongSound() override;
     SongSound(const SongSound&) = delete;
     SongSound& operator=(const SongSound&) = delete;
@@ -40,6 +47,7 @@ private:
     // The newest reading that ended at or before `frame` (22050 Hz); null before the first.
     const LevelMeters* readingAt(double frame) const;
 
+    const double halfFrame_;  // half a frame, in frames at 22050 Hz
     SongReader reader_;
     SwrContext* toMono_ = nullptr;
     std::unique_ptr<ListenAnalyser> analyser_;

@@ -73,7 +73,7 @@ int renderVideo(const RenderOptions& options, bool (*stopRequested)(), RenderSta
     std::unique_ptr<SongSound> song;
     double length = options.seconds;
     if (!options.song.empty()) {
-        song = std::make_unique<SongSound>();
+        song = std::make_unique<SongSound>(options.fps);
         if (!song->open(options.song, error))
             return failWith(error);
         length = options.secondsGiven ? std::min(options.seconds, song->seconds()) : song->seconds();

@@ -1,22 +1,30 @@
-// Measures inside a video file how far its picture is from its sound: the decoded
-// frames' mean red, green and blue and their share of lit pixels against the sound's
-// 10 ms peak envelope, correlated as av_offset does on the screen. Frame k is dated at
-// k / fps, the moment it shows. Prints picture_lead_ms (positive: the picture is ahead
-// of the sound), contrast and significance; exits 1 when the picture does not follow the
-// sound (contrast under 3 or significance under 4), 2 on a usage error.
+// Measures inside a video file how far its picture is from its sound, two ways, from the
+// decoded frames' mean red, green and blue and their share of lit pixels. Frame k is
+// dated at k / fps, the moment it shows; positive figures: the picture is ahead.
+// - Whole shapes: the features against the sound's 10 ms peak envelope, correlated as
+//   av_offset does on the screen: picture_lead_ms, contrast and significance. A picture
+//   that rises at once and falls slowly reads later than it rises this way (some 7 ms
+//   for our meters' 140 ms steps down).
+// - Rises: where the features rise against where the sound's highs do, as a person
+//   sees a flash against a hit: onset_lead_ms, onset_contrast, onset_significance.
+// Exits 1 when the picture does not follow the sound (contrast under 3 or significance
+// under 4; with --rises, by the rises: significance under 4, or the peak at the end of
+// the lags looked at), 2 on a usage error.
 // The inputs come from the ffmpeg tool: frames as rgb24 of WIDTHxHEIGHT, the sound as
 // mono s16le at 22050 Hz.
-// Usage: file_av_offset FRAMES.rgb WIDTHxHEIGHT FPS SOUND.s16
+// Usage: file_av_offset [--rises] FRAMES.rgb WIDTHxHEIGHT FPS SOUND.s16
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "av_correlation.h"
+#include "av_onsets.h"
 
 namespace {
 
@@ -24,6 +32,22 @@ constexpr double step = 0.010;
 constexpr std::size_t detrendPoints = 101;
 constexpr int maxLagSteps = 150;
 constexpr int soundRate = 22050;
+// Rises, on a 1 ms grid: the sound's highs above 1 kHz, where a 3 ms window resolves
+// an onset and a bass note's slow build does not blur it, over 3 ms from each point on
+// against the loudest 10 ms of the 50 ms before (a hit that follows a louder one closely,
+// as in a double kick, stands out no more than the picture can show it); both series
+// blurred by 0.3 of a frame and at least 5 ms, so that sounds spread evenly over a
+// frame's time read at their middle rather than anywhere in it; lags up to 100 ms either
+// way, short of our meters' 140 ms steps down.
+constexpr double riseStep = 0.001;
+constexpr double riseHighPassHz = 1000;
+constexpr double riseAfter = 0.003;
+constexpr double riseBefore = 0.010;
+constexpr double riseHold = 0.050;
+constexpr double riseBlurSeconds = 0.005;
+constexpr double riseBlurFrames = 0.3;
+constexpr int maxRiseLagSteps = 100;
+constexpr std::size_t riseDetrendPoints = 1001;
 // A pixel counts as lit above this mean of its channels.
 constexpr int litLevel = 40;
 
@@ -37,11 +61,16 @@ std::vector<unsigned char> slurp(const char* path)
 
 int main(int argc, char** argv)
 {
+    const bool byRises = argc > 1 && !std::strcmp(argv[1], "--rises");
+    if (byRises) {
+        --argc;
+        ++argv;
+    }
     int width = 0, height = 0;
     const double fps = argc == 5 ? std::atof(argv[3]) : 0.0;
     if (argc != 5 || std::sscanf(argv[2], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0 ||
         !(fps > 0)) {
-        std::fprintf(stderr, "usage: file_av_offset FRAMES.rgb WIDTHxHEIGHT FPS SOUND.s16\n");
+        std::fprintf(stderr, "usage: file_av_offset [--rises] FRAMES.rgb WIDTHxHEIGHT FPS SOUND.s16\n");
         return 2;
     }
     const std::vector<unsigned char> pixels = slurp(argv[1]);
@@ -72,7 +101,9 @@ int main(int argc, char** argv)
         features[3].push_back(lit / count);
         frameTimes.push_back(static_cast<double>(k) / fps);
     }
-    std::vector<double> soundTimes, levels;
+    std::vector<double> soundTimes, levels, wave(samples);
+    for (std::size_t i = 0; i < samples; ++i)
+        wave[i] = static_cast<std::int16_t>(sound[2 * i] | (sound[2 * i + 1] << 8)) / 32768.0;
     const int bin = soundRate / 100;
     for (std::size_t start = 0; start + bin <= samples; start += bin) {
         int peak = 0;
@@ -111,6 +142,46 @@ int main(int argc, char** argv)
     std::printf("picture_lead_ms %+.1f\n", best.lag * step * 1000);
     std::printf("contrast %.1f\n", best.contrast);
     std::printf("significance %.1f\n", av::significance(best));
+
+    // The rises: each feature's against the sound's highs', the lag where they stand out
+    // together; only a feature that brightens with the sound counts.
+    const auto riseN = static_cast<std::size_t>((stop - start) / riseStep);
+    const double riseBlurSteps = std::max(riseBlurSeconds, riseBlurFrames / fps) / riseStep;
+    std::vector<double> soundRises = av::blurred(
+        av::soundRises(av::zeroPhaseHighPass(wave, soundRate, riseHighPassHz), soundRate, riseAfter, riseBefore,
+                       riseHold, start, riseStep, riseN),
+        riseBlurSteps);
+    av::removeMovingAverage(soundRises, riseDetrendPoints);
+    std::vector<std::vector<double>> riseCurves;
+    std::vector<double> riseChances, riseJoint(2 * maxRiseLagSteps + 1, 0.0);
+    for (int k = 0; k < featureCount; ++k) {
+        std::vector<double> seen = av::blurred(av::frameRises(features[k], fps, start, riseStep, riseN), riseBlurSteps);
+        av::removeMovingAverage(seen, riseDetrendPoints);
+        riseCurves.push_back(av::correlationCurve(seen, soundRises, maxRiseLagSteps));
+        riseChances.push_back(av::chanceSpread(seen, soundRises));
+        if (riseChances.back() > 0)
+            for (std::size_t i = 0; i < riseJoint.size(); ++i) {
+                const double r = std::max(0.0, riseCurves.back()[i]);
+                riseJoint[i] += r * r / (riseChances.back() * riseChances.back());
+            }
+    }
+    const auto riseAt =
+        static_cast<std::size_t>(std::max_element(riseJoint.begin(), riseJoint.end()) - riseJoint.begin());
+    const av::FeaturePeak rise =
+        av::mostSignificantAt(riseCurves, riseChances, riseAt, av::peakIndex(riseJoint) - maxRiseLagSteps);
+    std::printf("onset_feature %s\n", names[rise.feature]);
+    std::printf("onset_lead_ms %+.1f\n", rise.peak.lag * riseStep * 1000);
+    std::printf("onset_contrast %.1f\n", rise.peak.contrast);
+    std::printf("onset_significance %.1f\n", av::significance(rise.peak));
+    if (byRises) {
+        // Dense music's rises correlate over a broad hump, so its contrast says little;
+        // chance and a peak at the end of the lags looked at do.
+        if (rise.peak.r <= 0 || av::significance(rise.peak) < 4 || riseAt == 0 || riseAt + 1 == riseJoint.size()) {
+            std::printf("the picture's rises do not follow the sound's\n");
+            return 1;
+        }
+        return 0;
+    }
     if (best.contrast < 3 || av::significance(best) < 4) {
         std::printf("the picture does not follow the sound\n");
         return 1;

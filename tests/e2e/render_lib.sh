@@ -27,16 +27,31 @@ expect_no_hidden() {
 }
 
 # Picture against sound inside a video, by the file_av_offset tool on frames scaled to
-# 64x36 and the sound as mono at 22050 Hz; its output goes to $WORK/offset.log. Fails
-# unless the picture follows the sound within $3 ms either way ($2: the frame rate).
+# 64x36 and the sound as mono at 22050 Hz ($2: the frame rate; $3: "rises" to judge by the
+# rises, anything else by the whole shapes); its output goes to $WORK/offset.log. Fails
+# if the tool cannot run; returns its status.
+measure_in_file() {
+    local video=$1 fps=$2 how=() status=0
+    [ "${3:-}" = rises ] && how=(--rises)
+    ffmpeg -v error -i "$video" -an -vf scale=64:36 -f rawvideo -pix_fmt rgb24 - >"$WORK/frames.rgb" ||
+        fail "$video: no frames"
+    ffmpeg -v error -i "$video" -vn -ac 1 -ar 22050 -f s16le - >"$WORK/sound.s16" || fail "$video: no sound"
+    "$PRISMOTH_FILE_AV_OFFSET" "${how[@]}" "$WORK/frames.rgb" 64x36 "$fps" "$WORK/sound.s16" >"$WORK/offset.log" ||
+        status=$?
+    [ "$status" -le 1 ] || fail "file_av_offset: $(cat "$WORK/offset.log")"
+    return "$status"
+}
+
+# Fails unless the picture follows the sound within $3 ms either way ($2: the frame rate),
+# measured as measure_in_file does ($4: how).
 expect_in_step() {
-    local video=$1 fps=$2 bound=$3 lead
-    ffmpeg -v error -i "$video" -an -vf scale=64:36 -f rawvideo -pix_fmt rgb24 - >"$WORK/frames.rgb"
-    ffmpeg -v error -i "$video" -vn -ac 1 -ar 22050 -f s16le - >"$WORK/sound.s16"
-    "$PRISMOTH_FILE_AV_OFFSET" "$WORK/frames.rgb" 64x36 "$fps" "$WORK/sound.s16" >"$WORK/offset.log" ||
+    local video=$1 fps=$2 bound=$3 how=${4:-shapes} figure=picture_lead_ms lead
+    [ "$how" = rises ] && figure=onset_lead_ms
+    measure_in_file "$video" "$fps" "$how" ||
         fail "$video: the picture does not follow the sound: $(tr '\n' ' ' <"$WORK/offset.log")"
-    lead=$(awk '/^picture_lead_ms/ { print $2 }' "$WORK/offset.log")
-    echo "$(basename "$video"): picture ahead of the sound by $lead ms"
+    lead=$(awk -v f="$figure" '$1 == f { print $2 }' "$WORK/offset.log")
+    [ -n "$lead" ] || fail "$video: no $figure from file_av_offset: $(tr '\n' ' ' <"$WORK/offset.log")"
+    echo "$(basename "$video"): picture ahead of the sound by $lead ms ($how)"
     awk -v a="$lead" -v d="$bound" 'BEGIN { exit !(a <= d && -a <= d) }' ||
         fail "$(basename "$video"): the picture is $lead ms ahead of the sound (at most $bound either way)"
 }

@@ -1,7 +1,8 @@
 # A video for a song of our own making: it lasts as long as the song, picture and sound,
 # whatever the song's format, channels and rate, to its last sample, or as long as
-# --seconds asks; and its picture follows the song's drums within 5 ms, measured inside
-# the file (seeds 1-5 read -3.2 to +2.2 ms; one seed makes the figure the same every run).
+# --seconds asks; and its picture starts to show the song's drums within 5 ms of their
+# hits, measured inside the file by where picture and sound rise (one seed makes the
+# figure the same every run).
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/render_lib.sh"
 
@@ -13,7 +14,7 @@ fps=60
 frame=$(awk -v f="$fps" 'BEGIN { print 1 / f }')
 expect_near "$(stream_seconds "$WORK/drums.mp4" v)" 16 "$frame" "drums video"
 expect_near "$(stream_seconds "$WORK/drums.mp4" a)" 16 "$frame" "drums sound"
-expect_in_step "$WORK/drums.mp4" "$fps" 5
+expect_in_step "$WORK/drums.mp4" "$fps" 5 rises
 
 # The song in other shapes: six channels of FLAC at 48 kHz, stereo Ogg Vorbis and MP3,
 # mono WAV at 22050 Hz, and WAVs of 9 and 12 channels, which have no usual layout.

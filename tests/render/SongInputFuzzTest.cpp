@@ -179,7 +179,7 @@ std::vector<Variant> damaged(const Bytes& good, WhenCut cut, std::mt19937& rando
 // its length in `length`.
 std::string readAsRender(const fs::path& path, double* length = nullptr)
 {
-    SongSound song;
+    SongSound song(30);
     std::string error;
     if (!song.open(path.string(), error))
         return error.empty() ? "(no reason given)" : error;
