@@ -1,6 +1,7 @@
 # On the software renderer the program draws with a few threads, not one per core: at
-# 1920x1080 four, or as many cores as it may run on where that is fewer; a count the user
-# sets is kept. Counted from outside, among the program's threads.
+# 1920x1080 four, at 3840x2160 nine (one for each million pixels beyond four million), or
+# as many cores as it may run on where that is fewer; a count the user sets is kept.
+# Counted from outside, among the program's threads.
 source "$(dirname "$0")/lib.sh"
 SCREEN_W=1920 SCREEN_H=1080
 start_display
@@ -31,6 +32,12 @@ check "by itself" $((cores < 4 ? cores : 4))
 
 LP_NUM_THREADS=3 launch_prismoth --mute
 check "the user's count" 3
+
+stop_display
+SCREEN_W=3840 SCREEN_H=2160
+start_display
+launch_prismoth --mute
+check "at 3840x2160" $((cores < 9 ? cores : 9))
 
 if [ "$cores" -ge 2 ]; then
     # Started on two cores only, as a user may with taskset: the program's children
