@@ -188,7 +188,7 @@ TEST(ListenAnalyser, AReturningSignalLightsItsMeterWithin25Milliseconds)
 
 // A steady tone, however deep, holds its own meter still: over the last second its
 // readings stay within 5 % of their largest, so the picture does not flicker with the
-// tone's own ripple (a 30 Hz tone peaks only every 17 ms, three hops).
+// tone's own ripple (a 30 Hz tone peaks only every 17 ms, six hops).
 TEST(ListenAnalyser, ASteadyToneHoldsItsMeterStill)
 {
     const struct {
