@@ -10,8 +10,9 @@
 // sooner picture: 64 frames rather than 128 bring each meter about 2 ms nearer its sound.
 // Short hops, edges no steeper than needed and peak followers keep each meter within
 // about 25 ms of the sound, so the picture trails what is heard as little as its drawing
-// allows; the rest is the bands' own filters (a tone burst comes out of the low bands'
-// 9-16 ms late), which cannot be shorter and keep a tone out of its neighbours. Each band's scale follows its loud
+// allows; the rest is the bands' own filters (a tone burst comes out of the bass 5-11 ms
+// late, out of the low band 8-11 ms), which cannot be much shorter and keep a tone out of
+// its neighbours. Each band's scale follows its loud
 // moments over about ten seconds, bounded by the whole sound's level so a band that
 // holds only another band's leakage stays dark; sound below about -60 dBFS feeds
 // nothing and the meters fall to rest.
