@@ -55,11 +55,11 @@ FilterCascade& FilterCascade::appendStop(bool high, int order, double stopHz, do
         throw std::invalid_argument("FilterCascade: a stop band below the pass band");
     // The analogue prototype's poles are the reciprocals of a Chebyshev low-pass's, its
     // zeros on the imaginary axis beyond the stop edge (here 1); each pair is one section,
-    // scaled to the stop frequency (prewarped) and mapped by the bilinear transform.
+    // scaled to the stop frequency, prewarped, and mapped by the bilinear transform
+    // s = (1 - 1/z) / (1 + 1/z), whose usual factor of twice the rate cancels out.
     const double epsilon = 1.0 / std::sqrt(std::pow(10.0, stopDb / 10.0) - 1.0);
     const double mu = std::asinh(1.0 / epsilon) / order;
-    const double k = 2.0 * sampleRate;
-    const double ws = k * std::tan(M_PI * stopHz / sampleRate);
+    const double ws = std::tan(M_PI * stopHz / sampleRate);
     for (int i = 0; i < order / 2; ++i) {
         const double theta = (2 * i + 1) * M_PI / (2.0 * order);
         const std::complex<double> pole =
@@ -73,8 +73,8 @@ FilterCascade& FilterCascade::appendStop(bool high, int order, double stopHz, do
         // high-pass (ws/s): (zero2 s^2 + ws^2) / (pole2 s^2 + damping ws s + ws^2).
         const double b2 = g * (high ? zero2 : 1.0), b0 = g * (high ? 1.0 : zero2) * ws * ws;
         const double a2 = high ? pole2 : 1.0, a1 = damping * ws, a0 = (high ? 1.0 : pole2) * ws * ws;
-        const double n0 = b2 * k * k + b0, n1 = 2.0 * (b0 - b2 * k * k), n2 = n0;
-        const double d0 = a2 * k * k + a1 * k + a0, d1 = 2.0 * (a0 - a2 * k * k), d2 = a2 * k * k - a1 * k + a0;
+        const double n0 = b2 + b0, n1 = 2.0 * (b0 - b2), n2 = n0;
+        const double d0 = a2 + a1 + a0, d1 = 2.0 * (a0 - a2), d2 = a2 - a1 + a0;
         sections_[count_++].setCoefficients(n0 / d0, n1 / d0, n2 / d0, d1 / d0, d2 / d0, true);
     }
     return *this;
