@@ -211,6 +211,29 @@ TEST(ListenAnalyser, ASteadyToneHoldsItsMeterStill)
     }
 }
 
+// Listening that starts on loud sound starts dark: until a whole block (1024 frames) has
+// set the scales no meter is lit (a scale taken from one hop, the filters still ringing
+// up, lit the own meter to its top at once), and within the first second the own meter
+// lights, within its range.
+TEST(ListenAnalyser, ListeningStartsDarkUntilAWholeBlockSetsTheScale)
+{
+    for (const OwnMeterCase& c : ownMeterCases(1.0)) {
+        const auto readings = analyse(c.signal);
+        double lit = 0.0;
+        for (const ListenReading& r : readings) {
+            for (int k = 0; k < LevelMeters::count; ++k) {
+                const double v = r.meters[k];
+                if (r.endFrame < 1024) {
+                    ASSERT_EQ(v, 0.0) << c.name << ": the " << meterName(k) << " meter lit at frame " << r.endFrame;
+                }
+                ASSERT_LE(v, MusicMeterRanges::max[k]) << c.name << ", " << meterName(k);
+            }
+            lit = std::max(lit, r.meters[c.meter]);
+        }
+        EXPECT_GE(lit, 0.5 * MusicMeterRanges::p95[c.meter]) << c.name << " leaves its own meter dark";
+    }
+}
+
 // When its sound stops, a meter falls as our music's meters fall, whatever the hop: by 0.7
 // every three blocks (3072 frames), in steps. The melody's own level stops within a hop,
 // so its steps are sharp; the deep bands' followers smooth theirs over a few hops.
