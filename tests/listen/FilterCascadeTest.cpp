@@ -1,7 +1,8 @@
 // The band filters' edges against steady tones: each passes what lies inside its band at
 // full height and holds what lies beyond its edge down by its design (a Butterworth's
 // half power at its cutoff and its slope past it; an inverse Chebyshev's depth from its
-// stop frequency on, at any distance), and refuses an order it cannot build.
+// stop frequency on, at any distance, met exactly at that frequency), and refuses an order
+// it cannot build.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -61,7 +62,7 @@ TEST(FilterCascade, EachEdgePassesItsBandAndHoldsDownWhatLiesBeyond)
          [](FilterCascade& c) { c.lowPassStop(6, 130.0, 40.0, rate); },
          {{40.0, 0.99, 1.0 * slack},
           {60.0, 0.99, 1.0 * slack},
-          {130.0, 0.0, minus40Db * slack},
+          {130.0, 0.95 * minus40Db, minus40Db * slack},
           {175.0, 0.0, minus40Db * slack},
           {300.0, 0.0, minus40Db * slack},
           {2000.0, 0.0, minus40Db * slack},
@@ -70,7 +71,7 @@ TEST(FilterCascade, EachEdgePassesItsBandAndHoldsDownWhatLiesBeyond)
          [](FilterCascade& c) { c.highPassStop(6, 70.0, 35.0, rate); },
          {{200.0, 0.99, 1.0 * slack},
           {2000.0, 0.99, 1.0 * slack},
-          {70.0, 0.0, minus35Db * slack},
+          {70.0, 0.95 * minus35Db, minus35Db * slack},
           {50.0, 0.0, minus35Db * slack},
           {25.0, 0.0, minus35Db * slack}}},
         {"a band of both kinds: 35 dB below 70 Hz and from 240 Hz",
