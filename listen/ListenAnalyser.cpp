@@ -35,9 +35,9 @@ const double onsetBottomHz = 3000.0;
 // so a note shows as soon as it sounds and a low tone's ripple hardly shows.
 const double lowReleaseSeconds = 0.030;
 // Between a deep bass's peaks the follower still falls, and a single hop's peak would
-// flicker by 20 % at 30 Hz; the bass's level is its peak over six hops (17 ms, half
+// flicker by 20 % at 30 Hz; the bass's level is its peak over three hops (17 ms, half
 // a 29 Hz period), so a steady bass holds still.
-const int bassHops = 6;
+const int bassHops = 3;
 // The melody's level: its rectified signal over a few milliseconds, long enough that a
 // click's brief ring adds little, short enough to follow a note.
 const double melodyEnvelopeSeconds = 0.004;
@@ -155,9 +155,7 @@ void ListenAnalyser::finishHop()
     for (const auto& hop : recent_)
         for (int l = 0; l < levelCount; ++l)
             block[l] = std::max(block[l], hop[l]);
-    // The first estimate comes from a whole block: a single hop's, the steep filters
-    // still ringing up, would start a band's scale tens of decibels low.
-    if (hops_ + 1 >= blockHops && block[broadPeak] >= gateLevel)
+    if (block[broadPeak] >= gateLevel)
         for (int l = 0; l < levelCount; ++l)
             loud_[l].update(block[l]);
 
@@ -166,8 +164,7 @@ void ListenAnalyser::finishHop()
         shown[LevelMeters::rootDrone] =
             std::max(shown[LevelMeters::rootDrone], recent_[(hops_ - i) % blockHops][LevelMeters::rootDrone]);
 
-    // Nothing has a scale before the first block: no meter is lit.
-    const bool heard = levels[broadPeak] >= gateLevel && loud_[broadPeak].level() > 0.0;
+    const bool heard = levels[broadPeak] >= gateLevel;
     // This slot last held the reading of decayHops hops ago.
     LevelMeters& meters = decayRing_[hops_ % decayHops];
     for (int k = 0; k < LevelMeters::count; ++k) {

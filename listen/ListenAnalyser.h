@@ -3,19 +3,17 @@
 // to any music as it moves to ours. Pure computation: no sound server, no locks, and
 // no allocation after construction. One thread at a time.
 //
-// Every 64 frames (2.9 ms) it hands out a reading: per band, the band's peak over that
-// hop (the bass's over six, so a deep tone holds still), scaled into our music's
+// Every 128 frames (5.8 ms) it hands out a reading: per band, the band's peak over that
+// hop (the bass's over three, so a deep tone holds still), scaled into our music's
 // range, or 0.7 of the value three blocks of 1024 earlier when that is more, as our
-// music's meters fall. A reading stands for its hop as a whole, so a shorter hop is a
-// sooner picture: 64 frames rather than 128 bring each meter about 2 ms nearer its sound.
-// Short hops, edges no steeper than needed and peak followers keep each meter within
-// about 25 ms of the sound, so the picture trails what is heard as little as its drawing
-// allows; the rest is the bands' own filters (a tone burst comes out of the bass 5-11 ms
-// late, out of the low band 8-11 ms), which cannot be much shorter and keep a tone out of
-// its neighbours. Each band's scale follows its loud
-// moments over about ten seconds, bounded by the whole sound's level so a band that
-// holds only another band's leakage stays dark; sound below about -60 dBFS feeds
-// nothing and the meters fall to rest.
+// music's meters fall. Short hops, edges no steeper than needed and peak followers keep
+// each meter within about 25 ms of the sound, so the picture trails what is heard as
+// little as its drawing allows; most of that is the bands' own filters (a tone burst comes
+// out of the bass 5-11 ms late, out of the low band 8-11 ms), which cannot be much shorter
+// and keep a tone out of its neighbours. Each band's scale follows its loud moments over
+// about ten seconds, bounded by the whole sound's level so a band that holds only another
+// band's leakage stays dark; sound below about -60 dBFS feeds nothing and the meters fall
+// to rest.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -36,9 +34,9 @@ struct ListenReading {
 class ListenAnalyser {
 public:
     static constexpr double sampleRate = 22050.0;
-    static constexpr int hopFrames = 64;
-    static constexpr int blockHops = 16;  // 1024 frames, our music's block
-    static constexpr int decayHops = 48;  // a value falls by 0.7 per three blocks
+    static constexpr int hopFrames = 128;
+    static constexpr int blockHops = 8;   // 1024 frames, our music's block
+    static constexpr int decayHops = 24;  // a value falls by 0.7 per three blocks
     // Below this (-60 dBFS) the sound counts as silence.
     static constexpr double gateLevel = 0.001;
 

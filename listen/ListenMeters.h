@@ -35,8 +35,8 @@ private:
         std::int64_t heardNs = 0;
         LevelMeters meters;
     };
-    // 1024 readings of 2.9 ms, 3 s: more than any sink's latency ahead of the listener.
-    static constexpr int kept = 1024;
+    // 512 readings of 5.8 ms, 3 s: more than any sink's latency ahead of the listener.
+    static constexpr int kept = 512;
 
     std::shared_ptr<CaptureLink> link_;
     std::unique_ptr<ListenAnalyser> analyser_;

@@ -188,7 +188,7 @@ TEST(ListenAnalyser, AReturningSignalLightsItsMeterWithin25Milliseconds)
 
 // A steady tone, however deep, holds its own meter still: over the last second its
 // readings stay within 5 % of their largest, so the picture does not flicker with the
-// tone's own ripple (a 30 Hz tone peaks only every 17 ms, six hops).
+// tone's own ripple (a 30 Hz tone peaks only every 17 ms, three hops).
 TEST(ListenAnalyser, ASteadyToneHoldsItsMeterStill)
 {
     const struct {
@@ -208,29 +208,6 @@ TEST(ListenAnalyser, ASteadyToneHoldsItsMeterStill)
         }
         ASSERT_GT(highest, 0.0) << c.hz << " Hz";
         EXPECT_LE((highest - lowest) / highest, 0.05) << c.hz << " Hz flickers the " << meterName(c.meter) << " meter";
-    }
-}
-
-// Listening that starts on loud sound starts dark: until a whole block (1024 frames) has
-// set the scales no meter is lit (a scale taken from one hop, the filters still ringing
-// up, lit the own meter to its top at once), and within the first second the own meter
-// lights, within its range.
-TEST(ListenAnalyser, ListeningStartsDarkUntilAWholeBlockSetsTheScale)
-{
-    for (const OwnMeterCase& c : ownMeterCases(1.0)) {
-        const auto readings = analyse(c.signal);
-        double lit = 0.0;
-        for (const ListenReading& r : readings) {
-            for (int k = 0; k < LevelMeters::count; ++k) {
-                const double v = r.meters[k];
-                if (r.endFrame < 1024) {
-                    ASSERT_EQ(v, 0.0) << c.name << ": the " << meterName(k) << " meter lit at frame " << r.endFrame;
-                }
-                ASSERT_LE(v, MusicMeterRanges::max[k]) << c.name << ", " << meterName(k);
-            }
-            lit = std::max(lit, r.meters[c.meter]);
-        }
-        EXPECT_GE(lit, 0.5 * MusicMeterRanges::p95[c.meter]) << c.name << " leaves its own meter dark";
     }
 }
 
