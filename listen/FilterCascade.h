@@ -1,6 +1,8 @@
-// A chain of STK biquads making Butterworth low- and high-passes of even order, for
-// splitting heard sound into bands with steep enough edges that a tone in one band
-// barely shows in its neighbours.
+// A chain of STK biquads making low- and high-passes of even order, for splitting heard
+// sound into bands with steep enough edges that a tone in one band barely shows in its
+// neighbours: Butterworth edges, flat to their cutoff and ever steeper beyond it, and
+// inverse Chebyshev ones, held at a fixed depth from a stop frequency on, which reach that
+// depth with fewer sections and let the band's own sound through sooner.
 #pragma once
 #include <array>
 
@@ -23,6 +25,10 @@ public:
     // at cutoffHz. Throws std::invalid_argument for an odd order or too many sections.
     FilterCascade& lowPass(int order, double cutoffHz, double sampleRate);
     FilterCascade& highPass(int order, double cutoffHz, double sampleRate);
+    // Inverse Chebyshev: flat in the band, and at least stopDb down from stopHz on (below
+    // it for the high-pass). Throws as above, and for a stop depth not above 0 dB.
+    FilterCascade& lowPassStop(int order, double stopHz, double stopDb, double sampleRate);
+    FilterCascade& highPassStop(int order, double stopHz, double stopDb, double sampleRate);
 
     double tick(double x)
     {
@@ -33,6 +39,8 @@ public:
 
 private:
     FilterCascade& append(bool high, int order, double cutoffHz, double sampleRate);
+    FilterCascade& appendStop(bool high, int order, double stopHz, double stopDb, double sampleRate);
+    void reserve(int order);
 
     std::array<stk::BiQuad, maxSections> sections_;
     int count_ = 0;

@@ -11,14 +11,20 @@ namespace {
 // The input's high-pass: no offset reaches the bands, the lowest bass does.
 const double inputHighPassHz = 20.0;
 // Band edges. Steep edges keep a tone inside one band out of its neighbours, but they
-// delay what passes near them, and the picture trails by as much: eighth order all round
-// puts the low band 7 ms further behind than fourth. So each edge is only as steep as
-// keeping a neighbour's tone below the bound on a band's scale (below) needs: eighth order where a band meets the one beneath it and at the bass's top, sixth
-// at the low band's top, fourth above the low-mid and the melody.
-const double bassTopHz = 85.0;
-const double lowBottomHz = 95.0;
-const double lowTopHz = 175.0;
-const double lowMidBottomHz = 200.0;
+// delay what passes near them, and the picture trails by as much. Inverse Chebyshev edges
+// reach a fixed depth from their stop frequency on with fewer sections than Butterworth
+// ones, flat in the band: a tone burst comes out of the bass 5 ms sooner than through an
+// eighth-order Butterworth at 85 Hz, which let a 130 Hz tone through at -30 dB where this
+// stops it at -40. Each depth is only what keeping a neighbour's tone below the bound on a
+// band's scale (below) needs: 40 dB at the bass's top, 35 at the low and low-mid bands'
+// edges; the low-mid's and the melody's upper edges and the melody's lower one, far from
+// the deep bands' slow sound, stay fourth- and eighth-order Butterworth.
+const double bassStopHz = 130.0;
+const double bassStopDb = 40.0;
+const double lowStopBelowHz = 70.0;
+const double lowStopAboveHz = 240.0;
+const double lowMidStopBelowHz = 150.0;
+const double lowEdgesStopDb = 35.0;
 const double lowMidTopHz = 500.0;
 const double melodyBottomHz = 520.0;
 const double melodyTopHz = 4000.0;
@@ -84,9 +90,9 @@ ListenAnalyser::ListenAnalyser(Sink sink)
 {
     const double fs = sampleRate;
     inputHighPass_.highPass(2, inputHighPassHz, fs);
-    lowBand_[0].lowPass(8, bassTopHz, fs);
-    lowBand_[1].highPass(8, lowBottomHz, fs).lowPass(6, lowTopHz, fs);
-    lowBand_[2].highPass(8, lowMidBottomHz, fs).lowPass(4, lowMidTopHz, fs);
+    lowBand_[0].lowPassStop(6, bassStopHz, bassStopDb, fs);
+    lowBand_[1].highPassStop(6, lowStopBelowHz, lowEdgesStopDb, fs).lowPassStop(6, lowStopAboveHz, lowEdgesStopDb, fs);
+    lowBand_[2].highPassStop(6, lowMidStopBelowHz, lowEdgesStopDb, fs).lowPass(4, lowMidTopHz, fs);
     melodyBand_.highPass(8, melodyBottomHz, fs).lowPass(4, melodyTopHz, fs);
     setSmoother(melodyEnvelope_, melodyEnvelopeSeconds);
     onsetHighPass_.highPass(4, onsetBottomHz, fs);

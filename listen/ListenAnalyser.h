@@ -6,12 +6,14 @@
 // Every 128 frames (5.8 ms) it hands out a reading: per band, the band's peak over that
 // hop (the bass's over three, so a deep tone holds still), scaled into our music's
 // range, or 0.7 of the value three blocks of 1024 earlier when that is more, as our
-// music's meters fall. Short hops, edges no steeper than needed and
-// peak followers keep each meter within about 25 ms of the sound, so the picture trails
-// what is heard as little as its drawing allows. Each band's scale follows its loud
-// moments over about ten seconds, bounded by the whole sound's level so a band that
-// holds only another band's leakage stays dark; sound below about -60 dBFS feeds
-// nothing and the meters fall to rest.
+// music's meters fall. Short hops, edges no steeper than needed and peak followers keep
+// each meter within about 25 ms of the sound, so the picture trails what is heard as
+// little as its drawing allows; most of that is the bands' own filters (a tone burst comes
+// out of the bass 5-11 ms late, out of the low band 8-11 ms), which cannot be much shorter
+// and keep a tone out of its neighbours. Each band's scale follows its loud moments over
+// about ten seconds, bounded by the whole sound's level so a band that holds only another
+// band's leakage stays dark; sound below about -60 dBFS feeds nothing and the meters fall
+// to rest.
 #pragma once
 #include <array>
 #include <cstddef>

@@ -15,13 +15,16 @@ namespace {
 constexpr std::int64_t ms = 1'000'000;
 constexpr std::int64_t openDeadlineNs = 1500 * ms;
 constexpr std::int64_t timingIntervalNs = 50 * ms;
-// 25 ms a fragment. Asked with no latency adjustment, a fragment is only how much the
-// server hands over at a time; PipeWire still runs a record stream's node at its size,
-// and from 25 ms up that leaves its graph at the desktop's usual 1024 frames at 48 kHz.
-// Where the output holds more than a fragment (most real ones) the picture loses nothing
-// by it, each reading being shown when it is heard; on one that holds nothing, readings
-// come up to a fragment late.
-constexpr std::uint32_t fragmentFrames = 552;
+// A fragment is how much the server hands over at a time; asked with no latency
+// adjustment, PulseAudio sends whatever its sink has mixed, as soon as it has, so there it
+// only bounds a piece. PipeWire runs a record stream's node at the fragment's length and
+// the whole graph at the shortest node's, rounded down to a power of two: 513 frames
+// (23.3 ms) is the least that leaves the desktop's usual 1024-frame quantum alone at 48
+// kHz and at 44.1 kHz. Each piece comes a cycle after the last, so the newest reading is on
+// average some 17 ms old there, against none on PulseAudio. Where the output holds more
+// than a fragment (most real ones) the picture loses nothing by it, each reading being
+// shown when it is heard.
+constexpr std::uint32_t fragmentFrames = 513;
 constexpr std::int64_t firstPauseNs = 250 * ms;
 constexpr std::int64_t longestPauseNs = 4000 * ms;
 

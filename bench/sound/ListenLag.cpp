@@ -3,13 +3,17 @@
 // fragments, and each meter is cross-correlated with the track's 10 ms peak envelope,
 // as the outside measurement does with the picture. Prints each meter's lag (negative:
 // the meter trails), its correlation, and how far the meter's adapted range (its 95th
-// percentile after the first 10 s) came to our music's.
+// percentile after the first 10 s) came to our music's. Then the analysis's own delay, a
+// click through it: after the track's first 10 s and 8 s of silence (the meters at rest), one full-scale
+// sample; per meter, how long after it the meter first reached half its height and its
+// peak (each reading stamped with the end of its hop, as it is heard).
 // Usage: sound_listen_lag TRACK.wav [GAIN_DB]   (make one with make_track --rate 22050)
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -106,6 +110,36 @@ int main(int argc, char** argv)
                     MusicMeterRanges::p95[k];
         }
         std::printf("%-8s %+7.1f  %+.3f  %.2f\n", meterNames[k], p.lag * step * 1000, p.r, range);
+    }
+
+    const std::size_t adapted = std::min<std::size_t>(mono.size(), static_cast<std::size_t>(10 * rate));
+    std::vector<float> clicked(mono.begin(), mono.begin() + static_cast<long>(adapted));
+    const std::size_t clickAt = clicked.size() + static_cast<std::size_t>(8 * rate);
+    clicked.resize(clickAt + static_cast<std::size_t>(rate), 0.0f);
+    clicked[clickAt] = 1.0f;
+    std::vector<ListenReading> afterClick;
+    ListenAnalyser clickAnalyser([&](const ListenReading& r) {
+        if (r.endFrame > static_cast<std::int64_t>(clickAt))
+            afterClick.push_back(r);
+    });
+    for (std::size_t at = 0; at < clicked.size(); at += captureFrames)
+        clickAnalyser.process(clicked.data() + at, std::min<std::size_t>(captureFrames, clicked.size() - at));
+    std::printf("a click: meter  half_ms  peak_ms\n");
+    for (int k = 0; k < LevelMeters::count; ++k) {
+        std::size_t top = 0;
+        for (std::size_t i = 0; i < afterClick.size(); ++i)
+            if (afterClick[i].meters[k] > afterClick[top].meters[k])
+                top = i;
+        std::size_t half = 0;
+        while (half < top && afterClick[half].meters[k] < 0.5 * afterClick[top].meters[k])
+            ++half;
+        const auto ms = [&](std::size_t i) {
+            return 1000.0 * static_cast<double>(afterClick[i].endFrame - static_cast<std::int64_t>(clickAt)) / rate;
+        };
+        if (afterClick.empty() || afterClick[top].meters[k] <= 0.0)
+            std::printf("%-8s  dark\n", meterNames[k]);
+        else
+            std::printf("%-8s %7.1f  %7.1f\n", meterNames[k], ms(half), ms(top));
     }
     return 0;
 }

@@ -1,16 +1,15 @@
 # Listening: a track of our own making plays into the default output, and the picture
 # follows what is heard; a second output made the default, with the track playing there,
-# is followed within 5 s; and our own music never plays meanwhile. The picture trails
-# the sound by 65-80 ms here: each picture stands for a whole block (46 ms), so it is
-# half a block old on average, plus its drawing, the capture and the bands' filters.
-# Meters that follow the sound with no delay at all measure about 55 ms this way. The
-# analysis's own share is held by its unit tests; this bound, with room for a busy
-# machine, catches a picture that falls clearly further behind. PipeWire hands the capture
-# over in 25 ms fragments, the least that leaves the desktop's quantum alone, and a
-# quantum later: about 30 ms more there. The flash guard holds back some of the track's
-# hits, so the picture follows it more loosely than our own music: a minute of it, and the
-# lag looked for within half a second, keep a chance peak a second away from passing for
-# the lag or a weak run from failing.
+# is followed within 5 s; and our own music never plays meanwhile. The flash guard holds
+# back some of the track's hits, so the picture follows it more loosely than our own
+# music: a minute of it, and the lag looked for within half a second, keep a chance peak
+# a second away from passing for the lag. Even so, on a loaded machine a take now and then
+# peaks by chance within that half second (once 197 ms out, standing 5.2 times over the
+# median, where reruns read -56 ms), or stands out too little: such a take is followed by
+# a second on the track started afresh, and the picture must follow within bounds in one
+# of the two. A chance peak does not come back in the next minute, where a picture that
+# ignores the track or lags too far does; a mean of the two would let the chance peak drag
+# a good take out of bounds.
 source "$(dirname "$0")/lib.sh"
 : "${PRISMOTH_AV_OFFSET:?the av_offset tool}"
 : "${PRISMOTH_MAKE_TRACK:?the make_track tool}"
@@ -21,17 +20,34 @@ start_prismoth --listen
 wait_output 'listening to' 50 || fail "no word of what is listened to"
 [ "$(own_streams)" = 0 ] || fail "our own music plays while listening"
 
-play_track "$WORK/track.wav"
-sleep 2
-status=0
-av_offset --seconds 60 --search-ms 500 >"$WORK/offset.txt" 2>&1 || status=$?
-cat "$WORK/offset.txt"
-lead=$(awk '/^picture_lead_ms/ {print $2 + 0}' "$WORK/offset.txt")
-[ -n "$lead" ] && [ "$status" -le 1 ] || fail "no measurement"
-[ "$status" -eq 0 ] || fail "the picture does not follow the track"
-# Negative: the picture trails what is heard.
-[ "$lead" -ge $((-LISTEN_MAX_LAG_MS)) ] || fail "the picture trails the sound by $((-lead)) ms"
-[ "$lead" -le "$LISTEN_MAX_LAG_MS" ] || fail "the picture is $lead ms ahead of the sound"
+# take N: the track from its start, one measurement of it, printed; true when the picture
+# follows the track within bounds. Negative leads: the picture trails what is heard.
+TRACK_PID=
+LAG_FAULTS=
+take() {
+    local status=0 lead words verdict=
+    stop_pid "$TRACK_PID"
+    play_track "$WORK/track.wav"
+    TRACK_PID=$!
+    sleep 2
+    av_offset --seconds 60 --search-ms 500 >"$WORK/offset-$1.txt" 2>&1 || status=$?
+    echo "--- take $1:"
+    cat "$WORK/offset-$1.txt"
+    lead=$(awk '/^picture_lead_ms/ {print $2 + 0}' "$WORK/offset-$1.txt")
+    [ -n "$lead" ] && [ "$status" -le 1 ] || fail "no measurement"
+    words="trails the sound by $((-lead)) ms"
+    [ "$lead" -le 0 ] || words="is $lead ms ahead of the sound"
+    if [ "$status" -ne 0 ]; then
+        verdict="does not follow the track"
+    elif [ "$lead" -lt $((-LISTEN_MAX_LAG_MS)) ] || [ "$lead" -gt "$LISTEN_MAX_LAG_MS" ]; then
+        verdict="out of bounds, at most $LISTEN_MAX_LAG_MS ms"
+    fi
+    echo "take $1: the picture $words (${verdict:-following the track})"
+    [ -z "$verdict" ] && return 0
+    LAG_FAULTS+="take $1: the picture $words, $verdict; "
+    return 1
+}
+take 1 || take 2 || fail "$LAG_FAULTS"
 
 # A headset joins and becomes the default output; the track goes on there.
 pactl load-module module-null-sink sink_name=prismoth_headset sink_properties=device.description=Headset >/dev/null

@@ -211,6 +211,34 @@ TEST(ListenAnalyser, ASteadyToneHoldsItsMeterStill)
     }
 }
 
+// When its sound stops, a meter falls as our music's meters fall, whatever the hop: by 0.7
+// every three blocks (3072 frames), in steps. The melody's own level stops within a hop,
+// so its steps are sharp; the deep bands' followers smooth theirs over a few hops.
+TEST(ListenAnalyser, AStoppedSoundsMeterFallsBySevenTenthsEveryThreeBlocks)
+{
+    const Signal tone2k = tone(2000.0, 0.5, 4.0);
+    const auto readings = analyse(concat(tone2k, Signal(static_cast<std::size_t>(1.5 * rate), 0.0f)));
+    const auto stop = static_cast<std::int64_t>(tone2k.size());
+    std::vector<std::int64_t> steps;
+    std::vector<double> ratios;
+    for (std::size_t h = 1; h < readings.size() && steps.size() < 3; ++h) {
+        const double before = readings[h - 1].meters[LevelMeters::sitar];
+        const double now = readings[h].meters[LevelMeters::sitar];
+        if (readings[h].endFrame > stop && before > 0.0 && now < 0.8 * before) {
+            steps.push_back(readings[h].endFrame);
+            ratios.push_back(now / before);
+        }
+    }
+    ASSERT_EQ(steps.size(), 3u) << "the melody's meter does not fall in steps";
+    EXPECT_LE(steps[0] - stop, 2 * ListenAnalyser::hopFrames) << "the first step waits";
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_NEAR(ratios[i], 0.7, 0.02) << "step " << i;
+        if (i > 0) {
+            EXPECT_EQ(steps[i] - steps[i - 1], 3 * 1024) << "step " << i;
+        }
+    }
+}
+
 // Silence, from the start or after music, leaves every meter at exactly 0 within 8 s.
 TEST(ListenAnalyser, SilenceBringsEveryMeterToRest)
 {
