@@ -77,18 +77,34 @@ void renderFrame(GLWindow& window)
         if (showKeys)
             drawKeyTable(*currentFont);
     }
-    // Where the timer paces, the frame is finished before the wait, so that the swap
+    // The frame is finished before the swap, so that its working time is known and the
+    // next one can be begun as late as it allows; where the timer paces, the swap then
     // only puts it up and the picture appears on time.
-    if (!pacer.swapsWait())
-        glFinish();
+    glFinish();
     const std::int64_t swapNs = pacer.swapAt(steadyNowNs());
     sleepUntil(swapNs, 2 * pacer.intervalNs());
     const std::int64_t callNs = steadyNowNs();
     swapBuffers(window.native);
+    // Many drivers return from a swap that waits for the refresh at once and hold the
+    // next frame's first call instead, which would count as that frame's work and keep
+    // its picture a refresh old. Finishing here waits for the swap itself.
+    glFinish();
     pacer.swapped(callNs, steadyNowNs());
     frameStatistics.frame(steadyNowNs(), Kaleidoscope::stepsTaken());
     if (pacer.swapInterval() != window.swapInterval)
         window.swapInterval = requestVsync(window.native, pacer.swapInterval());
+}
+
+bool frameDue(GLWindow& window)
+{
+    if (!window.pacer)
+        return true;
+    const std::int64_t at = window.pacer->drawAt();
+    if (steadyNowNs() >= at)
+        return true;
+    // Keys and other messages that come meanwhile are taken first, and shown in the frame.
+    waitMessageUntil(at);
+    return steadyNowNs() >= at;
 }
 
 void runMessageLoop(GLWindow& window)
@@ -106,7 +122,8 @@ void runMessageLoop(GLWindow& window)
                 return;
             windowProc(&window, m);
         } else if (window.active && window.scene) {
-            renderFrame(window);
+            if (frameDue(window))
+                renderFrame(window);
         } else {
             // Bounded, so a quit signal is seen while minimised too.
             waitMessage();

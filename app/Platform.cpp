@@ -299,6 +299,20 @@ void waitMessage()
     SDL_WaitEventTimeout(nullptr, waitBoundMs);
 }
 
+void waitMessageUntil(std::int64_t steadyNs)
+{
+    using namespace std::chrono;
+    const std::int64_t left =
+        steadyNs - duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+    // The events' wait counts whole milliseconds; the last one is slept, so that a frame
+    // due at steadyNs is not begun a millisecond late.
+    const std::int64_t wholeMs = std::min<std::int64_t>(left / 1000000 - 1, waitBoundMs);
+    if (wholeMs > 0)
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(wholeMs));
+    else
+        sleepUntil(steadyNs, 2000000);
+}
+
 bool postMessage(const NativeWindow& w, const Message& m)
 {
     SDL_Event event = postedEvent(m, w.id, postedType());

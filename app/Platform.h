@@ -84,6 +84,9 @@ bool peekMessage(const NativeWindow& w, Message& out);
 // Blocks until any message or event arrives, or a tenth of a second has passed; takes
 // nothing.
 void waitMessage();
+// Blocks until any message or event arrives or the steady clock reaches steadyNs, at most
+// a tenth of a second; takes nothing.
+void waitMessageUntil(std::int64_t steadyNs);
 // Queues a message to the window behind those already waiting.
 bool postMessage(const NativeWindow& w, const Message& m);
 

@@ -23,7 +23,7 @@ void runSaverLoop(GLWindow& window)
             // Hiding the window stops nothing: the daemon decides when we end.
             if (m.message == msg::size && m.wParam != msg::sizeMinimized)
                 windowProc(&window, m);
-        } else {
+        } else if (frameDue(window)) {
             renderFrame(window);
         }
     }

@@ -26,6 +26,14 @@ constexpr int mostDivisor = 12;
 // fit it again it is taken back at once, even without the room to spare a new one needs.
 constexpr std::int64_t provenNs = 1000000000;
 constexpr std::int64_t pauseNs = 250000000;
+// A frame is begun this far ahead of its swap: the longest working time of the latest
+// frames, a quarter more, and a little besides for a sleep that wakes late. Frames are
+// begun at once until a dozen were measured.
+constexpr double leadShare = 1.25;
+constexpr std::int64_t leadSpareNs = 2000000;
+constexpr int leadAfterFrames = 12;
+// Swaps that wait this long, as a rule, hold the call until the refresh.
+constexpr std::int64_t swapHoldsNs = 1000000;
 
 template <std::size_t N>
 std::int64_t percentile(const std::array<std::int64_t, N>& ring, int count, double p)
@@ -59,11 +67,28 @@ void FramePacer::restart()
     swapCount_ = 0;
 }
 
+std::int64_t FramePacer::drawAt() const
+{
+    if (!started_ || leadWorkCount_ < leadAfterFrames)
+        return 0;
+    const int n = std::min<int>(leadWorkCount_, static_cast<int>(leadWork_.size()));
+    const std::int64_t longest = *std::max_element(leadWork_.begin(), leadWork_.begin() + n);
+    const std::int64_t leadNs = static_cast<std::int64_t>(leadShare * static_cast<double>(longest)) + leadSpareNs;
+    if (!swapsWait_)
+        return deadlineNs_ - leadNs;
+    // A swap that holds its call until the refresh returns on it, and the next refresh
+    // is an interval on. One that returns at once and holds the next frame's first call
+    // instead tells nothing of when the refresh comes: that frame is begun at once, and
+    // the driver paces it.
+    return swapsHold_ ? lastSwapNs_ + intervalNs() - leadNs : 0;
+}
+
 std::int64_t FramePacer::begin(std::int64_t beginNs)
 {
     beginNs_ = beginNs;
     // After a pause (minimised, a stall) the pace starts afresh instead of catching up.
-    if (started_ && beginNs - lastSwapNs_ > pauseNs)
+    // A frame begun late on purpose is no pause, however slow the pace.
+    if (started_ && beginNs - lastSwapNs_ > pauseNs + intervalNs())
         started_ = false;
     if (!started_) {
         started_ = true;
@@ -91,6 +116,13 @@ void FramePacer::swapped(std::int64_t callNs, std::int64_t returnedNs)
     const std::int64_t swapNs = returnedNs - callNs;
     if (!swapsWait_)
         swapNs_ += (swapNs_ == 0.0 ? 1.0 : 0.1) * (static_cast<double>(swapNs) - swapNs_);
+    else
+    {
+        // Order does not count here, only the latest few.
+        swapTakes_[swapTakeCount_ % swapTakes_.size()] = swapNs;
+        if (++swapTakeCount_ == 2 * static_cast<int>(swapTakes_.size()))
+            swapTakeCount_ = static_cast<int>(swapTakes_.size());
+    }
     // A swap that waits for the display is no work of the frame's.
     judge(readyNs_ - beginNs_ + (swapsWait_ ? 0 : swapNs), returnedNs);
     const bool waited = swapsWait_;
@@ -114,6 +146,10 @@ void FramePacer::swapped(std::int64_t callNs, std::int64_t returnedNs)
 
 void FramePacer::judge(std::int64_t workNs, std::int64_t nowNs)
 {
+    // Order does not count here, only the latest.
+    leadWork_[leadWorkCount_ % leadWork_.size()] = workNs;
+    if (++leadWorkCount_ == 2 * static_cast<int>(leadWork_.size()))
+        leadWorkCount_ = static_cast<int>(leadWork_.size());
     work_[workCount_ % work_.size()] = workNs;
     workAt_[workCount_ % work_.size()] = nowNs;
     ++workCount_;
@@ -202,9 +238,19 @@ void FramePacer::judgeSwaps(std::int64_t gapNs)
     // much faster did not wait, whatever the driver said.
     if (percentile(swaps_, swapCount_, 0.5) < intervalNs() * 6 / 10) {
         swapsWait_ = false;
+        swapsHold_ = false;
         if (capFps_ > 0 && capFps_ * refreshNs_ < static_cast<std::int64_t>(nsPerSecond))
             unitNs_ = static_cast<std::int64_t>(std::llround(nsPerSecond / capFps_));
         divisor_ = 1;
         workCount_ = 0;
+        return;
+    }
+    // Judged once, while every frame is begun at once: a swap that holds the call waits
+    // out the rest of the interval, one that returns at once and holds the next frame's
+    // first call takes next to nothing. Frames begun late could not tell a held call from
+    // a slow swap that does not wait.
+    if (!swapsJudged_) {
+        swapsJudged_ = true;
+        swapsHold_ = percentile(swapTakes_, swapTakeCount_, 0.5) >= swapHoldsNs;
     }
 }

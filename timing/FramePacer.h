@@ -18,6 +18,11 @@ public:
     // 0 for none; swapsWait: whether vsync was granted and may be trusted until measured.
     FramePacer(double refreshHz, int capFps, bool swapsWait);
 
+    // When to begin the next frame: as late as the latest frames' working times allow
+    // with room to spare, so that its picture holds the newest sound and keys when it
+    // goes up. Until those times are known, after a pause, and where swaps return at once
+    // and the driver holds the next frame instead, it is now (any time past).
+    std::int64_t drawAt() const;
     // A frame begins at beginNs: the time it will be shown, which its picture is drawn for.
     std::int64_t begin(std::int64_t beginNs);
     // When to swap the frame that was drawn to the end at readyNs: the timer's deadline,
@@ -57,6 +62,10 @@ private:
     // How long a swap takes to put the frame up, smoothed: a timed frame shows that late.
     double swapNs_ = 0.0;
     std::int64_t lastSwapNs_ = 0;
+    // The latest frames' working times over about two seconds, for how early to begin:
+    // a spike is remembered that long, and frames are begun early enough for the next.
+    std::array<std::int64_t, 120> leadWork_{};
+    int leadWorkCount_ = 0;
     // The latest frames' working times, for the fraction, and when each went up.
     static constexpr int recentFrames = 6;
     std::array<std::int64_t, 24> work_{};
@@ -72,4 +81,10 @@ private:
     // The latest swap intervals, to tell whether swaps wait.
     std::array<std::int64_t, 31> swaps_{};
     int swapCount_ = 0;
+    // How long the latest waiting swaps took: one that holds the call until the refresh
+    // returns on it, so the next refresh is known.
+    std::array<std::int64_t, 15> swapTakes_{};
+    int swapTakeCount_ = 0;
+    bool swapsJudged_ = false;
+    bool swapsHold_ = false;
 };

@@ -16,6 +16,9 @@ constexpr std::int64_t ms = 1000000;
 struct Display {
     double hz = 60.0;
     bool swapsWait = false;       // the swap returns at the next refresh it may use
+    // Where swaps wait: the swap returns at once instead and the next frame's first call
+    // is held until the refresh that puts this one up.
+    bool holdsNextFrame = false;
     std::int64_t swapCost = 1 * ms;  // where it does not wait: the time to put a frame up
     std::int64_t wakeLateNs = 0;     // how late a wait for the timer's deadline returns
 };
@@ -23,14 +26,22 @@ struct Display {
 struct Swaps {
     std::vector<std::int64_t> swaps;  // when each swap returned
     std::vector<std::int64_t> shows;  // when each frame was drawn to be shown
+    std::vector<std::int64_t> begins;  // when each frame was begun
+    std::vector<std::int64_t> presents;  // when each frame went up
     std::vector<int> divisors;
 };
 
-// One frame drawn at t, working workNs before its swap; t moves on to the swap's return.
+// One frame begun at t, or later when the pacer says, working workNs before its swap; t
+// moves on to the swap's return.
 void frame(FramePacer& pacer, const Display& d, Swaps& r, std::int64_t& t, std::int64_t workNs)
 {
     const double refresh = 1e9 / d.hz;
+    if (pacer.drawAt() > t)
+        t = pacer.drawAt() + d.wakeLateNs;
+    r.begins.push_back(t);
     r.shows.push_back(pacer.begin(t));
+    if (d.holdsNextFrame && !r.presents.empty())
+        t = std::max(t, r.presents.back());
     t += workNs;
     const std::int64_t at = pacer.swapAt(t);
     EXPECT_GE(at, t) << "a swap is never asked for before the frame is drawn";
@@ -40,11 +51,15 @@ void frame(FramePacer& pacer, const Display& d, Swaps& r, std::int64_t& t, std::
     if (d.swapsWait) {
         // The next refresh at or after the call that keeps the asked interval.
         const int interval = std::max(1, pacer.swapInterval());
-        const auto last = r.swaps.empty() ? 0 : r.swaps.back();
+        const auto last = r.presents.empty() ? 0 : r.presents.back();
         const double earliest = std::max<double>(call, last + (interval - 0.5) * refresh);
         t = static_cast<std::int64_t>(std::ceil(earliest / refresh) * refresh);
+        r.presents.push_back(t);
+        if (d.holdsNextFrame)
+            t = call + ms / 20;
     } else {
         t += d.swapCost;
+        r.presents.push_back(t);
     }
     pacer.swapped(call, t);
     r.swaps.push_back(t);
@@ -137,6 +152,74 @@ TEST(FramePacer, ATimerKeepsTheRateWhereSwapsDoNotWait)
         for (std::size_t f = 10; f < r.shows.size(); ++f)
             ASSERT_NEAR(static_cast<double>(r.shows[f]), static_cast<double>(r.swaps[f]), 0.2 * ms) << f;
     }
+}
+
+TEST(FramePacer, WhereTheTimerPacesFramesAreBegunAsLateAsTheirWorkAllows)
+{
+    // Begun just early enough, the frame's picture is at most a few milliseconds old when
+    // it goes up, and no frame misses its deadline, though work varies and now and then
+    // spikes: only the first spike, which nothing foretold, may.
+    const struct {
+        const char* label;
+        int cap;
+        std::function<std::int64_t(int)> work;
+        double mostAheadMs;  // from a frame's beginning to its swap
+    } cases[] = {
+        {"steady 3 ms", 0, [](int) { return 3 * ms; }, 1.25 * 3 + 2 + 0.1},
+        {"2 and 6 ms", 0, [](int f) { return (f % 2 ? 6 : 2) * ms; }, 1.25 * 6 + 2 + 0.1},
+        {"3 ms, 8 every 100", 0, [](int f) { return (f % 100 == 50 ? 8 : 3) * ms; }, 1.25 * 8 + 2 + 0.1},
+        {"30 a second, 5 ms", 30, [](int) { return 5 * ms; }, 1.25 * 5 + 2 + 0.1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FramePacer pacer(60.0, c.cap, false);
+        Display d;
+        d.swapCost = 0;
+        const Swaps r = run(pacer, d, 600, c.work);
+        const std::vector<double> v = intervalsMs(r, 60);
+        const double interval = pacer.intervalNs() / 1e6;
+        EXPECT_NEAR(v.front(), interval, 0.01) << "no frame late";
+        EXPECT_NEAR(v.back(), interval, 0.01) << "no frame late";
+        double most = 0;
+        for (std::size_t f = 60; f < r.swaps.size(); ++f)
+            most = std::max(most, (r.swaps[f] - r.begins[f]) / 1e6);
+        EXPECT_LE(most, c.mostAheadMs) << "begun this long before the swap";
+    }
+}
+
+TEST(FramePacer, WhereSwapsWaitFramesAreBegunLateOnlyWhereTheSwapHoldsTheCall)
+{
+    // A swap that holds its call until the refresh tells when the next one comes, and
+    // every refresh, or every other one, brings a frame begun just in time. One that
+    // returns at once and holds the next frame's first call (the program finishes each
+    // swap so that drivers do not, but one might still) does not tell: its frames are
+    // begun at once, as before.
+    for (const bool holdsNext : {false, true})
+        for (const int cap : {0, 30}) {
+            SCOPED_TRACE(::testing::Message() << (holdsNext ? "next frame held" : "swap held") << ", cap " << cap);
+            Display d;
+            d.swapsWait = true;
+            d.holdsNextFrame = holdsNext;
+            FramePacer pacer(60.0, cap, true);
+            const Swaps r = run(pacer, d, 600, [](int) { return 3 * ms; });
+            ASSERT_TRUE(pacer.swapsWait());
+            std::vector<double> v;
+            for (std::size_t f = 61; f < r.presents.size(); ++f)
+                v.push_back((r.presents[f] - r.presents[f - 1]) / 1e6);
+            std::sort(v.begin(), v.end());
+            const double interval = cap ? 2000.0 / 60 : 1000.0 / 60;
+            if (!holdsNext) {
+                EXPECT_NEAR(v.front(), interval, 0.01);
+                EXPECT_NEAR(v.back(), interval, 0.01);
+            }
+            for (std::size_t f = 61; f < r.swaps.size(); ++f) {
+                const double ahead = (r.presents[f] - r.begins[f]) / 1e6;
+                if (holdsNext)
+                    ASSERT_LE(r.begins[f] - r.swaps[f - 1], 0) << f << ": begun as soon as the last swap returned";
+                else
+                    ASSERT_LE(ahead, 1.25 * 3 + 2 + 0.1) << f << ": begun this long before it went up";
+            }
+        }
 }
 
 TEST(FramePacer, SlowFramesTakeAnEvenWholeFractionOfTheRefreshAndComeBackWhenCheap)
