@@ -431,12 +431,12 @@ pulseaudio | pipewire) ;;
 *) echo "PRISMOTH_SOUND_SERVER is pulseaudio or pipewire, not $SOUND_SERVER" >&2; exit 2 ;;
 esac
 # How far listening's picture may trail what is heard, in ms, for the checks that measure
-# it. On PulseAudio it trails by about 55 ms here (53-61): a frame is drawn some 17 ms
-# before it goes up and stands for the middle of its time on screen, 25 ms after the
+# it. On PulseAudio it trails by about 47 ms here (45-51): a frame is begun some 6 ms
+# before it goes up and stands for the middle of its time on screen, 15 ms after the
 # newest reading known, and the band meters that colour it rise some 20 ms after their
 # sound. On PipeWire the capture comes a graph cycle later (its newest reading 17 ms
-# older on average): 77-84 ms. The bounds leave some 15 ms for a loaded machine, and a
-# take out of them is measured once more.
+# older on average): 68-77 ms. The bounds leave 20 ms or more for a loaded machine, and
+# a take out of them is measured once more.
 LISTEN_MAX_LAG_MS=75
 [ "$SOUND_SERVER" = pipewire ] && LISTEN_MAX_LAG_MS=100
 # PipeWire's own daemons and their session bus, which outlive a restart of pipewire-pulse.
