@@ -185,6 +185,15 @@ TEST(FramePacer, WhereTheTimerPacesFramesAreBegunAsLateAsTheirWorkAllows)
             most = std::max(most, (r.swaps[f] - r.begins[f]) / 1e6);
         EXPECT_LE(most, c.mostAheadMs) << "begun this long before the swap";
     }
+
+    // The first frames, whose times are not yet known, are begun at once: a slow one
+    // among them (shaders made on first use) still goes up on time.
+    FramePacer pacer(60.0, 0, false);
+    Display d;
+    d.swapCost = 0;
+    const Swaps r = run(pacer, d, 40, [](int f) { return (f == 8 ? 14 : 3) * ms; });
+    const std::vector<double> v = intervalsMs(r, 1);
+    EXPECT_NEAR(v.back(), 1000.0 / 60, 0.01) << "no frame late";
 }
 
 TEST(FramePacer, WhereSwapsWaitFramesAreBegunLateOnlyWhereTheSwapHoldsTheCall)
