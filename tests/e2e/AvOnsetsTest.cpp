@@ -1,4 +1,4 @@
-// The pieces file_av_offset finds rises with: each must leave every moment where it was,
+// The pieces file_av_offset and av_offset find rises with: each must leave every moment where it was,
 // since a shift of a millisecond in any of them is a millisecond in every reading.
 #include "av_onsets.h"
 
@@ -49,6 +49,41 @@ TEST(FrameRises, SitWhereTheirFrameShows)
         EXPECT_NEAR(centre(first), expected, 1e-9) << c.fps << " fps, frame " << c.frame;
         EXPECT_NEAR(std::accumulate(first.begin(), first.end(), 0.0), 0.5, 1e-9) << c.fps << " fps";
         EXPECT_NEAR(std::accumulate(rises.begin(), rises.end(), 0.0), 1.1, 1e-9) << c.fps << " fps: a fall counted";
+    }
+}
+
+// A grab's rise is spread evenly over the time since the grab before it, wherever the
+// grabs fall against the grid and however unevenly they come; a fall counts as nothing.
+TEST(GrabRises, SpreadOverTheTimeSinceTheGrabBefore)
+{
+    struct Case {
+        double before, at, step;
+    };
+    const Case cases[] = {{0.1000, 0.1080, 0.001}, {0.1003, 0.1071, 0.001}, {0.2004, 0.2005, 0.001},
+                          {0.0500, 0.0830, 0.001}, {0.1002, 0.1139, 0.004}};
+    for (const Case& c : cases) {
+        const std::vector<double> t = {0.02, c.before, c.at, c.at + 0.03, c.at + 0.031};
+        const std::vector<double> values = {0.2, 0.2, 0.7, 0.1, 0.4};
+        const std::vector<double> rises = av::grabRises(t, values, 0.0, c.step, 1000);
+        std::vector<double> first(rises.begin(), rises.begin() + static_cast<long>((c.at + 0.01) / c.step));
+        EXPECT_NEAR(centre(first), (c.before + c.at) / 2 / c.step, 1e-9) << c.before << " to " << c.at;
+        EXPECT_NEAR(std::accumulate(first.begin(), first.end(), 0.0), 0.5, 1e-9) << c.before << " to " << c.at;
+        // Nothing lies outside the time between the two grabs (a grid step's sharing aside).
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            const double x = static_cast<double>(i) * c.step;
+            if (x < c.before - c.step || x > c.at + c.step) {
+                EXPECT_EQ(first[i], 0.0) << c.before << " to " << c.at << ", point " << i;
+            }
+        }
+        // Spread, not gathered: a long wait between grabs puts as much near its start as near its end.
+        if (c.at - c.before > 0.02) {
+            const auto quarter = static_cast<long>((c.at - c.before) / 4 / c.step);
+            const auto from = static_cast<long>(c.before / c.step) + 1, to = static_cast<long>(c.at / c.step);
+            const double early = std::accumulate(first.begin() + from, first.begin() + from + quarter, 0.0);
+            const double late = std::accumulate(first.begin() + to - quarter, first.begin() + to, 0.0);
+            EXPECT_NEAR(early, late, 0.02) << c.before << " to " << c.at;
+        }
+        EXPECT_NEAR(std::accumulate(rises.begin(), rises.end(), 0.0), 0.8, 1e-9) << c.before << ": a fall counted";
     }
 }
 
