@@ -31,7 +31,7 @@ take() {
     awk -v m="$mode" -v n="$n" -v s="$status" '
         /^picture_lead_ms/ { lead = $2 + 0 } /^contrast/ { c = $2 } /^significance/ { z = $2 } /^peak/ { r = $2 }
         /^onset_lead_ms/ { rise = sprintf("%+.1f", $2) } /^onset_significance/ { rz = $2 } /^onset_follows/ { f = $2 }
-        END { printf "%-7s take %d: lead %+4s ms  peak %s  contrast %s  significance %s  rises %s ms  significance %s  follows %s  (status %d)\n",
+        END { printf "%-7s take %d: lead %+4d ms  peak %s  contrast %s  significance %s  rises %s ms  significance %s  follows %s  (status %d)\n",
                      m, n, lead, r, c, z, rise == "" ? "none" : rise, rz, f == "" ? "none" : f, s }' \
         "$WORK/$mode-$n.txt" | tee -a "$WORK/takes.txt"
 }

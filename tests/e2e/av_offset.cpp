@@ -216,14 +216,15 @@ int main(int argc, char** argv)
     // carries the figures. Peaks are looked for within the search window only.
     const int search = std::min(maxLagSteps, static_cast<int>(std::lround(options.searchMs / 1000.0 / step)));
     const std::size_t from = maxLagSteps - search, to = maxLagSteps + search;
+    std::vector<std::vector<double>> series(ScreenPatch::featureCount);  // each feature's, grab by grab
+    for (const auto& f : grabs)
+        for (int k = 0; k < ScreenPatch::featureCount; ++k)
+            series[k].push_back(f[k]);
     std::vector<std::vector<double>> curves;
     std::vector<double> chances;
     std::vector<double> joint(2 * maxLagSteps + 1, 0.0);
     for (int k = 0; k < ScreenPatch::featureCount; ++k) {
-        std::vector<double> values;
-        for (const auto& f : grabs)
-            values.push_back(f[k]);
-        std::vector<double> seen = av::onGrid(grabTimes, values, start, step, n);
+        std::vector<double> seen = av::onGrid(grabTimes, series[k], start, step, n);
         av::removeMovingAverage(seen, detrendPoints);
         const std::vector<double> curve = av::correlationCurve(seen, heard, maxLagSteps);
         const double chance = av::chanceSpread(seen, heard);
@@ -258,12 +259,8 @@ int main(int argc, char** argv)
     // (some 4 ms at 125 grabs a second, more when the grabs are slow).
     const auto riseN = static_cast<std::size_t>((stop - start) / av::riseStep);
     std::vector<std::vector<double>> pictureRises;
-    for (int k = 0; k < ScreenPatch::featureCount; ++k) {
-        std::vector<double> values;
-        for (const auto& f : grabs)
-            values.push_back(f[k]);
+    for (const std::vector<double>& values : series)
         pictureRises.push_back(av::grabRises(grabTimes, values, start, av::riseStep, riseN));
-    }
     std::vector<double> intervals;
     for (std::size_t i = 1; i < grabTimes.size(); ++i)
         intervals.push_back(grabTimes[i] - grabTimes[i - 1]);

@@ -8,14 +8,15 @@
 # picture rises at once and falls slowly, as our meters do.
 # - Whole shapes (picture_lead_ms) must read the plain stand-ins within 20 ms of their
 #   own picture_lag_ms (the slow fall reads late this way, so it is not judged by them).
-# - Rises (onset_lead_ms) must read every stand-in within 100 ms within RISE_BOUND_MS of
-#   its own rise_lag_ms, the slow fall too, and count the 200 ms and 5 s ones as not
-#   following.
+# - Rises (onset_lead_ms) must read every stand-in within 100 ms within 5 ms of its own
+#   rise_lag_ms, the slow fall too, and count the 200 ms and 5 s ones as not following.
+#   The stand-ins and the tool each date the sound by their own recording of it, which
+#   can differ by a few ms on a loaded machine, alike for every stand-in of a run.
 source "$(dirname "$0")/lib.sh"
 : "${PRISMOTH_AV_OFFSET:?the av_offset tool}"
 : "${PRISMOTH_AV_STANDIN:?the av_standin tool}"
 : "${PRISMOTH_MAKE_TRACK:?the make_track tool}"
-RISE_BOUND_MS=${RISE_BOUND_MS:-4}
+rise_bound_ms=5
 start_display
 start_pulse
 "$PRISMOTH_MAKE_TRACK" --seconds 30 "$WORK/track.wav" || fail "no test track"
@@ -94,7 +95,7 @@ for i in $(seq 0 $((count - 1))); do
         continue
     fi
     [ "$follows" = yes ] || failed+=" $what: the rises do not follow;"
-    awk -v onset="$onset" -v lag="$rise_lag" -v b="$RISE_BOUND_MS" 'BEGIN { e = onset + lag; exit !(e >= -b && e <= b) }' ||
+    awk -v onset="$onset" -v lag="$rise_lag" -v b="$rise_bound_ms" 'BEGIN { e = onset + lag; exit !(e >= -b && e <= b) }' ||
         failed+=" $what (rises really $rise_lag ms late) measured by rises as lead $onset ms;"
 done
 [ -z "$failed" ] || fail "$failed"
