@@ -10,10 +10,9 @@
 #   own picture_lag_ms (the slow fall reads late this way, so it is not judged by them).
 # - Rises (onset_lead_ms) must read every stand-in within 100 ms within 6 ms of its own
 #   rise_lag_ms, the slow fall too, and count the 200 ms and 5 s ones as not following.
-#   The stand-ins and the tool each date the sound by their own recording of it: the
-#   stand-in by the quickest delivery of all, the tool by the quickest of each second,
-#   which on a loaded machine comes a few ms later; so the tool reads up to some 4 ms
-#   ahead, by whole shapes as by rises, alike for every stand-in of a run.
+#   The stand-ins and the tool each date the sound by their own recording of it, and
+#   on a loaded machine a run can read up to some 4 ms ahead, by whole shapes as by
+#   rises, alike for every stand-in in it.
 source "$(dirname "$0")/lib.sh"
 : "${PRISMOTH_AV_OFFSET:?the av_offset tool}"
 : "${PRISMOTH_AV_STANDIN:?the av_standin tool}"
