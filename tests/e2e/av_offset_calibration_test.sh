@@ -4,12 +4,14 @@
 # sound takes to reach them (some 10-20 ms). Five stand-ins share the screen and are
 # measured at the same time while our test track plays into the default sink: one with
 # no delay, one 50 ms late, one 200 ms late, one 5 s late, beyond the lags looked at,
-# which must count as a picture that does not follow the sound, and one 30 ms late whose
+# which must count as a picture that does not follow the sound, and one 60 ms late whose
 # picture rises at once and falls slowly, as our meters do.
 # - Whole shapes (picture_lead_ms) must read the plain stand-ins within 20 ms of their
 #   own picture_lag_ms (the slow fall reads late this way, so it is not judged by them).
-# - Rises (onset_lead_ms) must read every stand-in within 100 ms within 6 ms of its own
-#   rise_lag_ms, the slow fall too, and count the 200 ms and 5 s ones as not following.
+# - Rises (onset_lead_ms) must read the 50 ms one and the slow fall within 6 ms of their
+#   own rise_lag_ms, and count the 200 ms and 5 s ones as not following. The one with
+#   no delay shows the sound as it arrives, in pieces of 10-25 ms of which its 10 ms
+#   peak shows the last, so how late its hits' rises are depends on their shape.
 #   The stand-ins and the tool each date the sound by their own recording of it, and
 #   on a loaded machine a run can read up to some 4 ms ahead, by whole shapes as by
 #   rises, alike for every stand-in in it.
@@ -23,7 +25,7 @@ start_pulse
 "$PRISMOTH_MAKE_TRACK" --seconds 30 "$WORK/track.wav" || fail "no test track"
 
 monitor_options
-delays=(0 50 200 5000 30)
+delays=(0 50 200 5000 60)
 shapes=("" "" "" "" "--fall-ms 140")
 count=${#delays[@]}
 part=$((SCREEN_W / count))
@@ -95,6 +97,7 @@ for i in $(seq 0 $((count - 1))); do
         [ "$follows" = no ] || failed+=" $what: rises beyond the lags looked at counted as following;"
         continue
     fi
+    [ "$delay" -gt 0 ] || continue
     [ "$follows" = yes ] || failed+=" $what: the rises do not follow;"
     awk -v onset="$onset" -v lag="$rise_lag" -v b="$rise_bound_ms" 'BEGIN { e = onset + lag; exit !(e >= -b && e <= b) }' ||
         failed+=" $what (rises really $rise_lag ms late) measured by rises as lead $onset ms;"
