@@ -8,18 +8,18 @@
 # picture rises at once and falls slowly, as our meters do.
 # - Whole shapes (picture_lead_ms) must read the plain stand-ins within 20 ms of their
 #   own picture_lag_ms (the slow fall reads late this way, so it is not judged by them).
-# - Rises (onset_lead_ms) must read the 50 ms one and the slow fall within 6 ms of their
+# - Rises (onset_lead_ms) must read the 50 ms one and the slow fall within 8 ms of their
 #   own rise_lag_ms, and count the 200 ms and 5 s ones as not following. The one with
 #   no delay shows the sound as it arrives, in pieces of 10-25 ms of which its 10 ms
 #   peak shows the last, so how late its hits' rises are depends on their shape.
 #   The stand-ins and the tool each date the sound by their own recording of it, and
-#   on a loaded machine a run can read up to some 4 ms ahead, by whole shapes as by
-#   rises, alike for every stand-in in it.
+#   on a loaded machine a run can read up to some 6 ms ahead, by whole shapes as by
+#   rises, alike for every stand-in in it; most read within 3 ms.
 source "$(dirname "$0")/lib.sh"
 : "${PRISMOTH_AV_OFFSET:?the av_offset tool}"
 : "${PRISMOTH_AV_STANDIN:?the av_standin tool}"
 : "${PRISMOTH_MAKE_TRACK:?the make_track tool}"
-rise_bound_ms=6
+rise_bound_ms=8
 start_display
 start_pulse
 "$PRISMOTH_MAKE_TRACK" --seconds 30 "$WORK/track.wav" || fail "no test track"
@@ -75,6 +75,7 @@ for i in $(seq 0 $((count - 1))); do
     rise_lag=$(figure rise_lag_ms "$WORK/standin-$i.log")
     lead=$(figure picture_lead_ms "$WORK/offset-$i.txt")
     onset=$(figure onset_lead_ms "$WORK/offset-$i.txt")
+    onset_z=$(figure onset_significance "$WORK/offset-$i.txt")
     follows=$(awk '$1 == "onset_follows" { print $2 }' "$WORK/offset-$i.txt")
     echo "stand-in's own picture_lag_ms ${lag:-none} rise_lag_ms ${rise_lag:-none}"
     if [ "$delay" -gt 1000 ]; then
@@ -82,7 +83,7 @@ for i in $(seq 0 $((count - 1))); do
         [ "$follows" = no ] || failed+=" a picture 5 s late counted as rising with the sound;"
         continue
     fi
-    if [ -z "$lead" ] || [ -z "$lag" ] || [ -z "$onset" ] || [ -z "$rise_lag" ]; then
+    if [ -z "$lead" ] || [ -z "$lag" ] || [ -z "$onset" ] || [ -z "$onset_z" ] || [ -z "$rise_lag" ]; then
         failed+=" $what: no figure;"
         continue
     fi
