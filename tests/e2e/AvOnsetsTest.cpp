@@ -163,4 +163,67 @@ TEST(SoundRises, PeakAtTheOnsetAndCountWhatStandsOut)
     EXPECT_LT(*std::max_element(b.begin() + 495, b.begin() + 506), 0.5 * a[largestAt(a)]);
 }
 
+// The whole measure on hits that start on frames: a picture that brightens in the
+// frame a hit starts and falls slowly reads its lead to the millisecond; one whose
+// rises are broad humps 133 ms ahead or behind, beyond the lags looked at, peaks at
+// their end and counts as not following, however much it correlates there.
+TEST(OnsetLead, ReadsAKnownLeadAndRefusesOneBeyondItsLags)
+{
+    const int rate = 22050;
+    const double fps = 60, seconds = 20;
+    std::mt19937 random(5);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::uniform_int_distribution<int> gap(8, 40);  // frames between hits
+    std::vector<double> samples(static_cast<std::size_t>(seconds * rate), 0.0);
+    std::vector<int> hitFrames;
+    for (int k = 30; k < static_cast<int>((seconds - 1) * fps); k += gap(random)) {
+        hitFrames.push_back(k);
+        const auto first = static_cast<std::size_t>(std::lround(k / fps * rate));
+        for (std::size_t i = 0; i < static_cast<std::size_t>(0.1 * rate); ++i)
+            samples[first + i] += 0.5 * noise(random) * std::exp(-static_cast<double>(i) / rate / 0.02);
+    }
+    const auto frames = static_cast<std::size_t>(seconds * fps);
+    const auto n = static_cast<std::size_t>((seconds - 0.5) / av::riseStep);
+    // Brightness that jumps `leadFrames` before each hit and then falls by 0.7 every
+    // `fallFrames`; with `smoothFrames`, smoothed twice over that many frames about
+    // each, so that its rises are humps of twice that width.
+    auto picture = [&](int leadFrames, int fallFrames, int smoothFrames) {
+        std::vector<double> target(frames, 0.0), values(frames, 0.0);
+        for (int hit : hitFrames)
+            if (hit - leadFrames >= 0)
+                target[static_cast<std::size_t>(hit - leadFrames)] = 1.0;
+        double level = 0;
+        for (std::size_t k = 0; k < frames; ++k) {
+            if (target[k] > 0)
+                level = 1.0;
+            else if (k % static_cast<std::size_t>(fallFrames) == 0)
+                level *= 0.7;
+            values[k] = level;
+        }
+        const auto half = static_cast<long>(smoothFrames / 2), last = static_cast<long>(frames) - 1;
+        for (int pass = 0; pass < 2 && smoothFrames > 1; ++pass) {
+            std::vector<double> smooth(frames, 0.0);
+            for (long k = 0; k <= last; ++k)
+                for (long d = -half; d <= half; ++d)
+                    smooth[static_cast<std::size_t>(k)] +=
+                        values[static_cast<std::size_t>(std::clamp(k + d, 0L, last))] / static_cast<double>(2 * half + 1);
+            values = smooth;
+        }
+        return av::frameRises(values, fps, 0.0, av::riseStep, n);
+    };
+    for (int leadFrames : {0, 1, -1, 3}) {
+        const av::OnsetLead lead =
+            av::onsetLead(samples, rate, 0.0, {picture(leadFrames, 8, 1)}, av::riseBlurSteps(1 / fps));
+        EXPECT_NEAR(lead.rise.peak.lag * av::riseStep, leadFrames / fps, 0.001) << leadFrames << " frames";
+        EXPECT_TRUE(lead.follows()) << leadFrames << " frames";
+    }
+    for (int leadFrames : {8, -8}) {
+        const av::OnsetLead beyond =
+            av::onsetLead(samples, rate, 0.0, {picture(leadFrames, 8, 5)}, av::riseBlurSteps(1 / fps));
+        EXPECT_TRUE(beyond.atEdge) << leadFrames << " frames";
+        EXPECT_GT(av::significance(beyond.rise.peak), 4) << leadFrames << " frames: too little to tell the edge";
+        EXPECT_FALSE(beyond.follows()) << leadFrames << " frames";
+    }
+}
+
 }  // namespace
