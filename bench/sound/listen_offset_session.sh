@@ -4,9 +4,12 @@
 # checks measure each: TAKES takes of our music (22 s, lag looked for within 250 ms),
 # then L and TAKES takes of listening to a track of our own making (60 s each, the track
 # started afresh before each, lag looked for within 500 ms). Prints every take's lead
-# (positive: the picture is ahead), contrast and significance, then each mode's mean and
-# the difference of the two means.
+# (positive: the picture is ahead) by whole shapes, with contrast and significance, and
+# by rises (where the picture starts rising against where the sound's highs do), with
+# its significance and whether it follows; then each mode's means and the differences
+# of the two modes' means.
 # Usage: bench/sound/listen_offset_session.sh <build dir> [program] [takes]
+#   The measuring tools come from the build dir, the program measured may be another's.
 #   PRISMOTH_SOUND_SERVER=pipewire for PipeWire; SCREEN=WxH (1280x800 unless given)
 set -euo pipefail
 build=$(realpath "${1:-build}")
@@ -27,7 +30,9 @@ take() {
     av_offset "$@" >"$WORK/$mode-$n.txt" 2>&1 || status=$?
     awk -v m="$mode" -v n="$n" -v s="$status" '
         /^picture_lead_ms/ { lead = $2 + 0 } /^contrast/ { c = $2 } /^significance/ { z = $2 } /^peak/ { r = $2 }
-        END { printf "%-7s take %d: lead %+4s ms  peak %s  contrast %s  significance %s  (status %d)\n", m, n, lead, r, c, z, s }' \
+        /^onset_lead_ms/ { rise = sprintf("%+.1f", $2) } /^onset_significance/ { rz = $2 } /^onset_follows/ { f = $2 }
+        END { printf "%-7s take %d: lead %+4d ms  peak %s  contrast %s  significance %s  rises %s ms  significance %s  follows %s  (status %d)\n",
+                     m, n, lead, r, c, z, rise == "" ? "none" : rise, rz, f == "" ? "none" : f, s }' \
         "$WORK/$mode-$n.txt" | tee -a "$WORK/takes.txt"
 }
 
@@ -53,7 +58,15 @@ for n in $(seq "$takes"); do
 done
 press Escape
 expect_exit_zero Escape
+# Means of the whole-shape leads, and of the rises of the takes whose rises follow.
 awk '{ sum[$1] += $5; n[$1]++ }
+     $(NF - 2) == "yes" { rises[$1] += $14; risen[$1]++ }
      END { m = sum["music"] / n["music"]; l = sum["listen"] / n["listen"]
-           printf "means: music %+.1f ms, listening %+.1f ms, listening - music %+.1f ms\n", m, l, l - m }' \
+           printf "means, whole shapes: music %+.1f ms, listening %+.1f ms, listening - music %+.1f ms\n", m, l, l - m
+           if (risen["music"] && risen["listen"]) {
+               m = rises["music"] / risen["music"]; l = rises["listen"] / risen["listen"]
+               printf "means, rises (%d and %d takes that follow): music %+.1f ms, listening %+.1f ms, listening - music %+.1f ms\n",
+                      risen["music"], risen["listen"], m, l, l - m
+           } else
+               print "means, rises: a mode has no take whose rises follow" }' \
     "$WORK/takes.txt"

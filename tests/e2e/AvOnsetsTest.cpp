@@ -1,4 +1,4 @@
-// The pieces file_av_offset finds rises with: each must leave every moment where it was,
+// The pieces file_av_offset and av_offset find rises with: each must leave every moment where it was,
 // since a shift of a millisecond in any of them is a millisecond in every reading.
 #include "av_onsets.h"
 
@@ -49,6 +49,41 @@ TEST(FrameRises, SitWhereTheirFrameShows)
         EXPECT_NEAR(centre(first), expected, 1e-9) << c.fps << " fps, frame " << c.frame;
         EXPECT_NEAR(std::accumulate(first.begin(), first.end(), 0.0), 0.5, 1e-9) << c.fps << " fps";
         EXPECT_NEAR(std::accumulate(rises.begin(), rises.end(), 0.0), 1.1, 1e-9) << c.fps << " fps: a fall counted";
+    }
+}
+
+// A grab's rise is spread evenly over the time since the grab before it, wherever the
+// grabs fall against the grid and however unevenly they come; a fall counts as nothing.
+TEST(GrabRises, SpreadOverTheTimeSinceTheGrabBefore)
+{
+    struct Case {
+        double before, at, step;
+    };
+    const Case cases[] = {{0.1000, 0.1080, 0.001}, {0.1003, 0.1071, 0.001}, {0.2004, 0.2005, 0.001},
+                          {0.0500, 0.0830, 0.001}, {0.1002, 0.1139, 0.004}};
+    for (const Case& c : cases) {
+        const std::vector<double> t = {0.02, c.before, c.at, c.at + 0.03, c.at + 0.031};
+        const std::vector<double> values = {0.2, 0.2, 0.7, 0.1, 0.4};
+        const std::vector<double> rises = av::grabRises(t, values, 0.0, c.step, 1000);
+        std::vector<double> first(rises.begin(), rises.begin() + static_cast<long>((c.at + 0.01) / c.step));
+        EXPECT_NEAR(centre(first), (c.before + c.at) / 2 / c.step, 1e-9) << c.before << " to " << c.at;
+        EXPECT_NEAR(std::accumulate(first.begin(), first.end(), 0.0), 0.5, 1e-9) << c.before << " to " << c.at;
+        // Nothing lies outside the time between the two grabs (a grid step's sharing aside).
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            const double x = static_cast<double>(i) * c.step;
+            if (x < c.before - c.step || x > c.at + c.step) {
+                EXPECT_EQ(first[i], 0.0) << c.before << " to " << c.at << ", point " << i;
+            }
+        }
+        // Spread, not gathered: a long wait between grabs puts as much near its start as near its end.
+        if (c.at - c.before > 0.02) {
+            const auto quarter = static_cast<long>((c.at - c.before) / 4 / c.step);
+            const auto from = static_cast<long>(c.before / c.step) + 1, to = static_cast<long>(c.at / c.step);
+            const double early = std::accumulate(first.begin() + from, first.begin() + from + quarter, 0.0);
+            const double late = std::accumulate(first.begin() + to - quarter, first.begin() + to, 0.0);
+            EXPECT_NEAR(early, late, 0.02) << c.before << " to " << c.at;
+        }
+        EXPECT_NEAR(std::accumulate(rises.begin(), rises.end(), 0.0), 0.8, 1e-9) << c.before << ": a fall counted";
     }
 }
 
@@ -126,6 +161,69 @@ TEST(SoundRises, PeakAtTheOnsetAndCountWhatStandsOut)
     const auto a = av::soundRises(alone, rate, 0.003, 0.010, 0.050, 0.0, step, 1000);
     const auto b = av::soundRises(after, rate, 0.003, 0.010, 0.050, 0.0, step, 1000);
     EXPECT_LT(*std::max_element(b.begin() + 495, b.begin() + 506), 0.5 * a[largestAt(a)]);
+}
+
+// The whole measure on hits that start on frames: a picture that brightens in the
+// frame a hit starts and falls slowly reads its lead to the millisecond; one whose
+// rises are broad humps 133 ms ahead or behind, beyond the lags looked at, peaks at
+// their end and counts as not following, however much it correlates there.
+TEST(OnsetLead, ReadsAKnownLeadAndRefusesOneBeyondItsLags)
+{
+    const int rate = 22050;
+    const double fps = 60, seconds = 20;
+    std::mt19937 random(5);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::uniform_int_distribution<int> gap(8, 40);  // frames between hits
+    std::vector<double> samples(static_cast<std::size_t>(seconds * rate), 0.0);
+    std::vector<int> hitFrames;
+    for (int k = 30; k < static_cast<int>((seconds - 1) * fps); k += gap(random)) {
+        hitFrames.push_back(k);
+        const auto first = static_cast<std::size_t>(std::lround(k / fps * rate));
+        for (std::size_t i = 0; i < static_cast<std::size_t>(0.1 * rate); ++i)
+            samples[first + i] += 0.5 * noise(random) * std::exp(-static_cast<double>(i) / rate / 0.02);
+    }
+    const auto frames = static_cast<std::size_t>(seconds * fps);
+    const auto n = static_cast<std::size_t>((seconds - 0.5) / av::riseStep);
+    // Brightness that jumps `leadFrames` before each hit and then falls by 0.7 every
+    // `fallFrames`; with `smoothFrames`, smoothed twice over that many frames about
+    // each, so that its rises are humps of twice that width.
+    auto picture = [&](int leadFrames, int fallFrames, int smoothFrames) {
+        std::vector<double> target(frames, 0.0), values(frames, 0.0);
+        for (int hit : hitFrames)
+            if (hit - leadFrames >= 0)
+                target[static_cast<std::size_t>(hit - leadFrames)] = 1.0;
+        double level = 0;
+        for (std::size_t k = 0; k < frames; ++k) {
+            if (target[k] > 0)
+                level = 1.0;
+            else if (k % static_cast<std::size_t>(fallFrames) == 0)
+                level *= 0.7;
+            values[k] = level;
+        }
+        const auto half = static_cast<long>(smoothFrames / 2), last = static_cast<long>(frames) - 1;
+        for (int pass = 0; pass < 2 && smoothFrames > 1; ++pass) {
+            std::vector<double> smooth(frames, 0.0);
+            for (long k = 0; k <= last; ++k)
+                for (long d = -half; d <= half; ++d)
+                    smooth[static_cast<std::size_t>(k)] +=
+                        values[static_cast<std::size_t>(std::clamp(k + d, 0L, last))] / static_cast<double>(2 * half + 1);
+            values = smooth;
+        }
+        return av::frameRises(values, fps, 0.0, av::riseStep, n);
+    };
+    for (int leadFrames : {0, 1, -1, 3}) {
+        const av::OnsetLead lead =
+            av::onsetLead(samples, rate, 0.0, {picture(leadFrames, 8, 1)}, av::riseBlurSteps(1 / fps));
+        EXPECT_NEAR(lead.rise.peak.lag * av::riseStep, leadFrames / fps, 0.001) << leadFrames << " frames";
+        EXPECT_TRUE(lead.follows()) << leadFrames << " frames";
+    }
+    for (int leadFrames : {8, -8}) {
+        const av::OnsetLead beyond =
+            av::onsetLead(samples, rate, 0.0, {picture(leadFrames, 8, 5)}, av::riseBlurSteps(1 / fps));
+        EXPECT_TRUE(beyond.atEdge) << leadFrames << " frames";
+        EXPECT_GT(av::significance(beyond.rise.peak), 4) << leadFrames << " frames: too little to tell the edge";
+        EXPECT_FALSE(beyond.follows()) << leadFrames << " frames";
+    }
 }
 
 }  // namespace

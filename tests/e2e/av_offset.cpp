@@ -7,6 +7,12 @@
 // still reaches a contrast of 4-6 by chance over 301 lags, but a significance of only
 // 2-3; so exits 1 when the contrast is under 3 or the significance under 4, 2 on a usage
 // or set-up error.
+// Beside the whole shapes it measures rises, as a person sees a flash against a hit:
+// where the picture's features start rising against where the sound's highs do
+// (onset_lead_ms, within 100 ms either way), with onset_significance and onset_follows
+// (whether that stands out from chance, at least 4, and off the end of the lags). A
+// picture that rises at once and falls slowly reads late by whole shapes, not by rises.
+// The rises do not decide the exit status.
 // Usage: av_offset [--seconds S] [--window ID] [--rect X,Y,W,H] [--min-contrast C]
 //                  [--min-significance Z] [--source MONITOR] [--fragment-ms N]
 //                  [--search-ms N] [--frames N]
@@ -34,6 +40,7 @@
 #include <vector>
 
 #include "av_correlation.h"
+#include "av_onsets.h"
 #include "monitor_capture.h"
 #include "screen_patch.h"
 
@@ -209,14 +216,15 @@ int main(int argc, char** argv)
     // carries the figures. Peaks are looked for within the search window only.
     const int search = std::min(maxLagSteps, static_cast<int>(std::lround(options.searchMs / 1000.0 / step)));
     const std::size_t from = maxLagSteps - search, to = maxLagSteps + search;
+    std::vector<std::vector<double>> series(ScreenPatch::featureCount);  // each feature's, grab by grab
+    for (const auto& f : grabs)
+        for (int k = 0; k < ScreenPatch::featureCount; ++k)
+            series[k].push_back(f[k]);
     std::vector<std::vector<double>> curves;
     std::vector<double> chances;
     std::vector<double> joint(2 * maxLagSteps + 1, 0.0);
     for (int k = 0; k < ScreenPatch::featureCount; ++k) {
-        std::vector<double> values;
-        for (const auto& f : grabs)
-            values.push_back(f[k]);
-        std::vector<double> seen = av::onGrid(grabTimes, values, start, step, n);
+        std::vector<double> seen = av::onGrid(grabTimes, series[k], start, step, n);
         av::removeMovingAverage(seen, detrendPoints);
         const std::vector<double> curve = av::correlationCurve(seen, heard, maxLagSteps);
         const double chance = av::chanceSpread(seen, heard);
@@ -244,6 +252,27 @@ int main(int argc, char** argv)
     std::printf("peak %.3f\n", std::abs(best.r));
     std::printf("contrast %.1f\n", best.contrast);
     std::printf("significance %.1f\n", av::significance(best));
+
+    // The rises, each grab's spread over the time since the grab before it: the change
+    // came on screen somewhere in that time, and the screen says no more. Placed at the
+    // grab alone, every rise would read late by half the time between grabs on average
+    // (some 4 ms at 125 grabs a second, more when the grabs are slow).
+    const auto riseN = static_cast<std::size_t>((stop - start) / av::riseStep);
+    std::vector<std::vector<double>> pictureRises;
+    for (const std::vector<double>& values : series)
+        pictureRises.push_back(av::grabRises(grabTimes, values, start, av::riseStep, riseN));
+    std::vector<double> intervals;
+    for (std::size_t i = 1; i < grabTimes.size(); ++i)
+        intervals.push_back(grabTimes[i] - grabTimes[i - 1]);
+    std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+    const av::OnsetLead onset =
+        av::onsetLead(std::vector<double>(take.wave.begin(), take.wave.end()), MonitorCapture::rate, start - take.t0,
+                      pictureRises, av::riseBlurSteps(intervals[intervals.size() / 2]));
+    std::printf("onset_feature %s\n", ScreenPatch::name(onset.rise.feature));
+    std::printf("onset_lead_ms %+.1f\n", onset.rise.peak.lag * av::riseStep * 1000);
+    std::printf("onset_contrast %.1f\n", onset.rise.peak.contrast);
+    std::printf("onset_significance %.1f\n", av::significance(onset.rise.peak));
+    std::printf("onset_follows %s\n", onset.follows() ? "yes" : "no");
     if (best.contrast < options.minContrast || av::significance(best) < options.minSignificance) {
         std::printf("the picture does not follow the sound (contrast under %.1f or significance "
                     "under %.1f)\n", options.minContrast, options.minSignificance);

@@ -7,6 +7,37 @@
 
 namespace av {
 
+namespace {
+
+// The sound's highs above 1 kHz, where a 3 ms window resolves an onset and a bass note's
+// slow build does not blur it, over 3 ms from each point on against the loudest 10 ms of
+// the 50 ms before (a hit that follows a louder one closely, as in a double kick, stands
+// out no more than the picture can show it); both series blurred by 0.3 of a frame and
+// at least 5 ms, so that sounds spread evenly over a frame's time read at their middle
+// rather than anywhere in it; lags up to 100 ms either way, short of our meters' 140 ms
+// steps down.
+constexpr double highPassHz = 1000;
+constexpr double after = 0.003;
+constexpr double before = 0.010;
+constexpr double hold = 0.050;
+constexpr double blurSeconds = 0.005;
+constexpr double blurFrames = 0.3;
+constexpr std::size_t detrendPoints = 1001;
+
+// Adds `amount` at grid position x, shared between the two nearest points so that its
+// centre stays exact.
+void place(std::vector<double>& out, double x, double amount)
+{
+    const double below = std::floor(x), f = x - below;
+    const auto i = static_cast<long>(below);
+    if (i >= 0 && i < static_cast<long>(out.size()))
+        out[static_cast<std::size_t>(i)] += amount * (1 - f);
+    if (i + 1 >= 0 && i + 1 < static_cast<long>(out.size()))
+        out[static_cast<std::size_t>(i + 1)] += amount * f;
+}
+
+}  // namespace
+
 std::vector<double> soundRises(const std::vector<double>& samples, int rate, double after,
                                double before, double hold, double start, double step, std::size_t n)
 {
@@ -70,13 +101,25 @@ std::vector<double> frameRises(const std::vector<double>& values, double fps, do
         const double rise = values[k] - values[k - 1];
         if (!(rise > 0))
             continue;
-        const double x = (static_cast<double>(k) / fps - start) / step;
-        const double below = std::floor(x), f = x - below;
-        const auto i = static_cast<long>(below);
-        if (i >= 0 && i < static_cast<long>(n))
-            out[static_cast<std::size_t>(i)] += rise * (1 - f);
-        if (i + 1 >= 0 && i + 1 < static_cast<long>(n))
-            out[static_cast<std::size_t>(i + 1)] += rise * f;
+        place(out, (static_cast<double>(k) / fps - start) / step, rise);
+    }
+    return out;
+}
+
+std::vector<double> grabRises(const std::vector<double>& t, const std::vector<double>& values, double start,
+                              double step, std::size_t n)
+{
+    std::vector<double> out(n, 0.0);
+    for (std::size_t k = 1; k < values.size() && k < t.size(); ++k) {
+        const double rise = values[k] - values[k - 1];
+        if (!(rise > 0))
+            continue;
+        // Equal shares at the middles of equal pieces, four to a grid step.
+        const double from = (t[k - 1] - start) / step, to = (t[k] - start) / step;
+        const auto pieces = std::max(1L, static_cast<long>(std::ceil(4 * (to - from))));
+        for (long p = 0; p < pieces; ++p)
+            place(out, from + (to - from) * (static_cast<double>(p) + 0.5) / static_cast<double>(pieces),
+                  rise / static_cast<double>(pieces));
     }
     return out;
 }
@@ -96,6 +139,47 @@ std::vector<double> blurred(const std::vector<double>& v, double sigma)
             if (i + d >= 0 && i + d < n)
                 out[static_cast<std::size_t>(i + d)] += v[static_cast<std::size_t>(i)] * kernel[d + reach];
     }
+    return out;
+}
+
+bool OnsetLead::follows() const
+{
+    return rise.peak.r > 0 && significance(rise.peak) >= 4 && !atEdge;
+}
+
+double riseBlurSteps(double interval)
+{
+    return std::max(blurSeconds, blurFrames * interval) / riseStep;
+}
+
+OnsetLead onsetLead(const std::vector<double>& samples, int rate, double start,
+                    std::vector<std::vector<double>> pictureRises, double blurSteps)
+{
+    OnsetLead out;
+    if (pictureRises.empty())
+        return out;
+    const std::size_t n = pictureRises.front().size();
+    std::vector<double> heard = blurred(
+        soundRises(zeroPhaseHighPass(samples, rate, highPassHz), rate, after, before, hold, start, riseStep, n),
+        blurSteps);
+    removeMovingAverage(heard, detrendPoints);
+    // Only a feature that brightens with the sound counts.
+    std::vector<std::vector<double>> curves;
+    std::vector<double> chances, joint(2 * maxRiseLag + 1, 0.0);
+    for (std::vector<double>& rises : pictureRises) {
+        std::vector<double> seen = blurred(rises, blurSteps);
+        removeMovingAverage(seen, detrendPoints);
+        curves.push_back(correlationCurve(seen, heard, maxRiseLag));
+        chances.push_back(chanceSpread(seen, heard));
+        if (chances.back() > 0)
+            for (std::size_t i = 0; i < joint.size(); ++i) {
+                const double r = std::max(0.0, curves.back()[i]);
+                joint[i] += r * r / (chances.back() * chances.back());
+            }
+    }
+    const auto at = static_cast<std::size_t>(std::max_element(joint.begin(), joint.end()) - joint.begin());
+    out.rise = mostSignificantAt(curves, chances, at, peakIndex(joint) - maxRiseLag);
+    out.atEdge = at == 0 || at + 1 == joint.size();
     return out;
 }
 

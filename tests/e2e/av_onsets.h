@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "av_correlation.h"
+
 namespace av {
 
 // How much the sound's level rises at each point start + i * step, i < n: the root mean
@@ -28,7 +30,39 @@ std::vector<double> zeroPhaseHighPass(const std::vector<double>& samples, int ra
 std::vector<double> frameRises(const std::vector<double>& values, double fps, double start,
                                double step, std::size_t n);
 
+// The rises of a value seen by grabs of the screen at increasing times t: each grab's
+// gain over the one before, spread evenly over the time since that grab, since the
+// change came on screen somewhere in it and a grab knows no more; on the grid as
+// frameRises places them. Falls count as nothing.
+std::vector<double> grabRises(const std::vector<double>& t, const std::vector<double>& values, double start,
+                              double step, std::size_t n);
+
 // A Gaussian blur of `sigma` grid steps, out to three sigma; symmetric, so no peak moves.
 std::vector<double> blurred(const std::vector<double>& v, double sigma);
+
+// How far a picture's rises lead a sound's, on a grid of riseStep seconds: the sound's
+// highs above 1 kHz against each picture feature's rises (frameRises or grabRises over
+// the same n points), the lag where the features that brighten with the sound stand out
+// above chance together, out to maxRiseLag steps either way.
+constexpr double riseStep = 0.001;
+constexpr int maxRiseLag = 100;
+
+struct OnsetLead {
+    FeaturePeak rise;     // its lag in riseStep steps, positive: the picture is ahead
+    bool atEdge = false;  // the peak is at the end of the lags looked at
+    // Whether the picture's rises follow the sound's at all. Dense music's rises
+    // correlate over a broad hump, so contrast says little; chance and a peak at the end
+    // of the lags do.
+    bool follows() const;
+};
+
+// The blur both series get, in riseStep steps, for pictures that change every
+// `interval` seconds at most.
+double riseBlurSteps(double interval);
+
+// The sound as `samples` at `rate`, the first at time 0; the grid starts at `start` on
+// that clock.
+OnsetLead onsetLead(const std::vector<double>& samples, int rate, double start,
+                    std::vector<std::vector<double>> pictureRises, double blurSteps);
 
 }  // namespace av

@@ -1,10 +1,16 @@
 // A stand-in visualiser for calibrating av_offset: an X window whose grey level is the
 // default sink's 10 ms peak envelope, shown a chosen delay after the sound was played.
-// Prints its window's id, runs until SIGTERM or SIGINT, then prints picture_lag_ms: how
-// long after its sound was played each picture was put on screen, on average (the added
-// delay plus the time the sound takes to arrive).
-// Usage: av_standin [--delay-ms D] [--rect X,Y,W,H] (the whole screen by default)
-//                   [--source MONITOR] [--fragment-ms N] (as av_offset takes them)
+// With --fall-ms F it rises at once as ours do but falls slowly: each level is held for
+// F ms, then drops to 0.7 of itself, and so on, until the sound is louder again.
+// Prints its window's id, runs until SIGTERM or SIGINT, then prints two truths:
+// - picture_lag_ms: how long after its sound was played each picture was put on screen,
+//   on average (the added delay plus the time the sound takes to arrive), taking each
+//   picture to show the middle of its 10 ms;
+// - rise_lag_ms: how long after a moment of sound was played the picture first showed
+//   it, on average over all moments: what a hit's rise on screen is late by. A 10 ms
+//   peak rises as soon as a hit enters it, so this is some 5 ms under the other.
+// Usage: av_standin [--delay-ms D] [--fall-ms F] [--rect X,Y,W,H] (the whole screen by
+//                   default) [--source MONITOR] [--fragment-ms N] (as av_offset takes them)
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -31,7 +37,7 @@ void onSignal(int)
 
 int main(int argc, char** argv)
 {
-    double delay = 0;
+    double delay = 0, fall = 0;
     std::string source = "@DEFAULT_MONITOR@";
     int fragmentMs = 10;
     int x = 0, y = 0, w = 0, h = 0;
@@ -39,6 +45,8 @@ int main(int argc, char** argv)
         const bool more = i + 1 < argc;
         if (!std::strcmp(argv[i], "--delay-ms") && more) {
             delay = std::atof(argv[++i]) / 1000;
+        } else if (!std::strcmp(argv[i], "--fall-ms") && more) {
+            fall = std::atof(argv[++i]) / 1000;
         } else if (!std::strcmp(argv[i], "--source") && more) {
             source = argv[++i];
         } else if (!std::strcmp(argv[i], "--fragment-ms") && more &&
@@ -46,8 +54,8 @@ int main(int argc, char** argv)
         } else if (!std::strcmp(argv[i], "--rect") && more &&
                    std::sscanf(argv[++i], "%d,%d,%d,%d", &x, &y, &w, &h) == 4 && w > 0 && h > 0) {
         } else {
-            std::fprintf(stderr, "usage: av_standin [--delay-ms D] [--rect X,Y,W,H] [--source MONITOR] "
-                                 "[--fragment-ms 1-100]\n");
+            std::fprintf(stderr, "usage: av_standin [--delay-ms D] [--fall-ms F] [--rect X,Y,W,H] "
+                                 "[--source MONITOR] [--fragment-ms 1-100]\n");
             return 2;
         }
     }
@@ -89,13 +97,26 @@ int main(int argc, char** argv)
     // How long after its sound each picture is on screen: the truth to calibrate with.
     double lagSum = 0;
     long lagCount = 0;
+    // The sound up to `latest` is on screen; the time since, weighed by the sound it shows.
+    double latest = 0, firstShownSum = 0, firstShownSpan = 0;
+    double held = 0, heldSince = 0;
     int shown = -1;
     while (!quit && !sound.failed()) {
         // The 10 ms around the moment due; sound not yet arrived shows the newest that
         // has, as a real visualiser would.
         const double now = MonitorCapture::now();
         const double t = std::min(now - delay + 0.005, sound.newest());
-        const int grey = std::min(255, static_cast<int>(sound.peak(t - 0.010, t) * 1.5f * 255));
+        double level = sound.peak(t - 0.010, t);
+        if (fall > 0) {
+            if (level >= held) {
+                held = level;
+                heldSince = t;
+            }
+            for (; t - heldSince >= fall; heldSince += fall)
+                held *= 0.7;
+            level = std::max(level, held);
+        }
+        const int grey = std::min(255, static_cast<int>(level * 1.5 * 255));
         if (t > 0) {
             lagSum += now - (t - 0.005);
             ++lagCount;
@@ -107,11 +128,23 @@ int main(int argc, char** argv)
             XSync(display, False);
             shown = grey;
         }
+        // On screen by the time the server answers; what it shows of the sound after
+        // `latest` is shown for the first time.
+        const double onScreen = MonitorCapture::now();
+        if (t > latest) {
+            if (latest > 0) {
+                firstShownSum += (onScreen - (latest + t) / 2) * (t - latest);
+                firstShownSpan += t - latest;
+            }
+            latest = t;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     sound.stop();
     if (lagCount)
         std::printf("picture_lag_ms %.1f\n", 1000 * lagSum / static_cast<double>(lagCount));
+    if (firstShownSpan > 0)
+        std::printf("rise_lag_ms %.1f\n", 1000 * firstShownSum / firstShownSpan);
     XFreeGC(display, gc);
     XCloseDisplay(display);
     return 0;

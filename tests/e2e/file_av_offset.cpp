@@ -32,22 +32,6 @@ constexpr double step = 0.010;
 constexpr std::size_t detrendPoints = 101;
 constexpr int maxLagSteps = 150;
 constexpr int soundRate = 22050;
-// Rises, on a 1 ms grid: the sound's highs above 1 kHz, where a 3 ms window resolves
-// an onset and a bass note's slow build does not blur it, over 3 ms from each point on
-// against the loudest 10 ms of the 50 ms before (a hit that follows a louder one closely,
-// as in a double kick, stands out no more than the picture can show it); both series
-// blurred by 0.3 of a frame and at least 5 ms, so that sounds spread evenly over a
-// frame's time read at their middle rather than anywhere in it; lags up to 100 ms either
-// way, short of our meters' 140 ms steps down.
-constexpr double riseStep = 0.001;
-constexpr double riseHighPassHz = 1000;
-constexpr double riseAfter = 0.003;
-constexpr double riseBefore = 0.010;
-constexpr double riseHold = 0.050;
-constexpr double riseBlurSeconds = 0.005;
-constexpr double riseBlurFrames = 0.3;
-constexpr int maxRiseLagSteps = 100;
-constexpr std::size_t riseDetrendPoints = 1001;
 // A pixel counts as lit above this mean of its channels.
 constexpr int litLevel = 40;
 
@@ -143,40 +127,19 @@ int main(int argc, char** argv)
     std::printf("contrast %.1f\n", best.contrast);
     std::printf("significance %.1f\n", av::significance(best));
 
-    // The rises: each feature's against the sound's highs', the lag where they stand out
-    // together; only a feature that brightens with the sound counts.
-    const auto riseN = static_cast<std::size_t>((stop - start) / riseStep);
-    const double riseBlurSteps = std::max(riseBlurSeconds, riseBlurFrames / fps) / riseStep;
-    std::vector<double> soundRises = av::blurred(
-        av::soundRises(av::zeroPhaseHighPass(wave, soundRate, riseHighPassHz), soundRate, riseAfter, riseBefore,
-                       riseHold, start, riseStep, riseN),
-        riseBlurSteps);
-    av::removeMovingAverage(soundRises, riseDetrendPoints);
-    std::vector<std::vector<double>> riseCurves;
-    std::vector<double> riseChances, riseJoint(2 * maxRiseLagSteps + 1, 0.0);
-    for (int k = 0; k < featureCount; ++k) {
-        std::vector<double> seen = av::blurred(av::frameRises(features[k], fps, start, riseStep, riseN), riseBlurSteps);
-        av::removeMovingAverage(seen, riseDetrendPoints);
-        riseCurves.push_back(av::correlationCurve(seen, soundRises, maxRiseLagSteps));
-        riseChances.push_back(av::chanceSpread(seen, soundRises));
-        if (riseChances.back() > 0)
-            for (std::size_t i = 0; i < riseJoint.size(); ++i) {
-                const double r = std::max(0.0, riseCurves.back()[i]);
-                riseJoint[i] += r * r / (riseChances.back() * riseChances.back());
-            }
-    }
-    const auto riseAt =
-        static_cast<std::size_t>(std::max_element(riseJoint.begin(), riseJoint.end()) - riseJoint.begin());
-    const av::FeaturePeak rise =
-        av::mostSignificantAt(riseCurves, riseChances, riseAt, av::peakIndex(riseJoint) - maxRiseLagSteps);
+    // The rises, each frame's at the moment it shows.
+    const auto riseN = static_cast<std::size_t>((stop - start) / av::riseStep);
+    std::vector<std::vector<double>> pictureRises;
+    for (int k = 0; k < featureCount; ++k)
+        pictureRises.push_back(av::frameRises(features[k], fps, start, av::riseStep, riseN));
+    const av::OnsetLead onset = av::onsetLead(wave, soundRate, start, pictureRises, av::riseBlurSteps(1 / fps));
+    const av::FeaturePeak& rise = onset.rise;
     std::printf("onset_feature %s\n", names[rise.feature]);
-    std::printf("onset_lead_ms %+.1f\n", rise.peak.lag * riseStep * 1000);
+    std::printf("onset_lead_ms %+.1f\n", rise.peak.lag * av::riseStep * 1000);
     std::printf("onset_contrast %.1f\n", rise.peak.contrast);
     std::printf("onset_significance %.1f\n", av::significance(rise.peak));
     if (byRises) {
-        // Dense music's rises correlate over a broad hump, so its contrast says little;
-        // chance and a peak at the end of the lags looked at do.
-        if (rise.peak.r <= 0 || av::significance(rise.peak) < 4 || riseAt == 0 || riseAt + 1 == riseJoint.size()) {
+        if (!onset.follows()) {
             std::printf("the picture's rises do not follow the sound's\n");
             return 1;
         }

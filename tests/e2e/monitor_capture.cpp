@@ -79,6 +79,7 @@ void MonitorCapture::run(std::shared_ptr<State> state)
         for (int i = 0; i < state->chunkFrames; ++i) {
             const int m = std::max(std::abs(int{chunk[2 * i]}), std::abs(int{chunk[2 * i + 1]}));
             state->magnitude.push_back(static_cast<float>(m) / 32768.0f);
+            state->wave.push_back(static_cast<float>(int{chunk[2 * i]} + int{chunk[2 * i + 1]}) / 65536.0f);
         }
         state->t0 = std::min(state->t0, arrival - static_cast<double>(state->magnitude.size()) / rate);
         state->arrivals.push_back(State::Arrival{arrival, state->magnitude.size()});
@@ -94,7 +95,7 @@ MonitorCapture::Take MonitorCapture::take() const
     const State& st = *state_;
     std::lock_guard<std::mutex> lock(st.mutex);
     if (st.arrivals.empty())
-        return Take{st.magnitude, st.t0, 0.0};
+        return Take{st.magnitude, st.wave, st.t0, 0.0};
     // A server that loses samples (pipewire-pulse on a loaded machine) makes the count run
     // behind the clock, and one t0 for the whole recording would date everything after a
     // loss too early. So each chunk is dated by the arrivals of the next second instead:
@@ -119,7 +120,7 @@ MonitorCapture::Take MonitorCapture::take() const
         dated[i] = offset(least.front());
     }
     // Laid out on one even timeline from the first chunk's date; what was lost is silence.
-    Take out{{}, dated[0], 0.0};
+    Take out{{}, {}, dated[0], 0.0};
     std::size_t from = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t to = st.arrivals[i].frames;
@@ -128,9 +129,10 @@ MonitorCapture::Take MonitorCapture::take() const
         if (at > out.magnitude.size())
             out.lostSeconds += static_cast<double>(at - out.magnitude.size()) / rate;
         out.magnitude.resize(std::max(out.magnitude.size(), at + (to - from)), 0.0f);
-        std::copy(st.magnitude.begin() + static_cast<std::ptrdiff_t>(from),
-                  st.magnitude.begin() + static_cast<std::ptrdiff_t>(to),
-                  out.magnitude.begin() + static_cast<std::ptrdiff_t>(at));
+        out.wave.resize(out.magnitude.size(), 0.0f);
+        for (auto [in, laid] : {std::pair{&st.magnitude, &out.magnitude}, std::pair{&st.wave, &out.wave}})
+            std::copy(in->begin() + static_cast<std::ptrdiff_t>(from), in->begin() + static_cast<std::ptrdiff_t>(to),
+                      laid->begin() + static_cast<std::ptrdiff_t>(at));
         from = to;
     }
     return out;

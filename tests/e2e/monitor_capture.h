@@ -29,11 +29,13 @@ public:
     // its stream, and what arrived until then stays.
     void stop();
 
-    // Largest magnitude of both channels per frame, and the play time of frame 0. Where
-    // the arrivals say frames are missing (lost by the server, or the jitter of the
-    // dating, a few ms in all), silence is laid in and counted.
+    // Largest magnitude of both channels per frame, their mean (the sound itself, for
+    // filtering), and the play time of frame 0. Where the arrivals say frames are missing
+    // (lost by the server, or the jitter of the dating, a few ms in all), silence is laid
+    // in and counted.
     struct Take {
         std::vector<float> magnitude;
+        std::vector<float> wave;
         double t0 = 0.0;
         double lostSeconds = 0.0;
     };
@@ -64,6 +66,7 @@ private:
         std::condition_variable ended;
         bool done = false;
         std::vector<float> magnitude;
+        std::vector<float> wave;
         // When each chunk arrived, and the frames read by then.
         struct Arrival {
             double time;
