@@ -12,8 +12,10 @@
 
 namespace {
 
-constexpr int fewest = 4;
-constexpr long long pixelsPerThread = 1'000'000;
+// What one thread shades at the display's rate with room to spare: 1920x1080 at one
+// pass takes it about 8 ms a frame, 2560x1440 about 16. Each thread more costs every
+// scene a wake-up on every thread, more than the pixels it takes over at this size.
+constexpr long long pixelsPerThread = 2'500'000;
 // Mesa's own ceiling.
 constexpr int most = 32;
 
@@ -28,10 +30,16 @@ int usableCores()
 
 long long largestDisplayPixels()
 {
+    // On Wayland the desktop mode is in the compositor's units, which a scaled output
+    // outnumbers in the pixels drawn; its native mode is the first listed.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool wayland = driver && SDL_strcmp(driver, "wayland") == 0;
     long long largest = 0;
     for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
         SDL_DisplayMode mode{};
         if (SDL_GetDesktopDisplayMode(i, &mode) == 0)
+            largest = std::max(largest, static_cast<long long>(mode.w) * mode.h);
+        if (wayland && SDL_GetDisplayMode(i, 0, &mode) == 0)
             largest = std::max(largest, static_cast<long long>(mode.w) * mode.h);
     }
     return largest;
@@ -41,7 +49,7 @@ long long largestDisplayPixels()
 
 int softwareRendererThreads(long long pixels, int cores)
 {
-    const long long wanted = std::max<long long>(fewest, (std::max(0LL, pixels) + pixelsPerThread - 1) / pixelsPerThread);
+    const long long wanted = std::max<long long>(1, (std::max(0LL, pixels) + pixelsPerThread - 1) / pixelsPerThread);
     return static_cast<int>(std::clamp<long long>(wanted, 1, std::clamp(cores, 1, most)));
 }
 
@@ -51,5 +59,5 @@ void limitSoftwareRendererThreads()
     if (set && *set)
         return;
     const std::string count = std::to_string(softwareRendererThreads(largestDisplayPixels(), usableCores()));
-    setenv("LP_NUM_THREADS", count.c_str(), 0);
+    setenv("LP_NUM_THREADS", count.c_str(), 1);
 }

@@ -1,12 +1,14 @@
 // How many threads a software renderer draws our frames with. Mesa's gives itself one per
-// core, for throughput; our frames are small and come sixty a second, and on a machine
-// of many cores waking them all for each frame and each pass costs more processor time
-// than the pixels do (measured: about two thirds of the program's use at 15 threads).
+// core, for throughput; our frames are small and come sixty a second, and every scene of
+// a frame (the wedge, the frame itself, each feedback pass) wakes all of its threads and
+// waits for the last. On a machine of many cores that waking costs more processor time
+// than the pixels do.
 #pragma once
 
-// The threads for a display of `pixels` on `cores` cores: four at least, as the heaviest
-// setting (ten passes) needs to keep the display's rate at 2560x1440, and one more for
-// each million pixels beyond; never more than the cores.
+// The threads for a display of `pixels` on `cores` cores: one for each two and a half
+// million pixels, so one at 1920x1080, two at 2560x1440 and four at 3840x2160, the fewest
+// that keep one pass at the display's rate there (and ten passes at every second
+// refresh); never more than the cores.
 int softwareRendererThreads(long long pixels, int cores);
 
 // Sets that count for the software renderer before any window loads it, from the largest

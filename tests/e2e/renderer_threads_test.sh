@@ -1,6 +1,7 @@
-# On the software renderer the program draws with a few threads, not one per core: at
-# 1920x1080 four, at 3840x2160 nine (one for each million pixels beyond four million), or
-# as many cores as it may run on where that is fewer; a count the user sets is kept.
+# On the software renderer the program draws with a few threads, not one per core: one
+# for each two and a half million pixels, so one at 1920x1080 and four at 3840x2160, or
+# as many cores as it may run on where that is fewer; a count the user sets is kept, and
+# an empty one is not a count.
 # Counted from outside, among the program's threads.
 source "$(dirname "$0")/lib.sh"
 SCREEN_W=1920 SCREEN_H=1080
@@ -28,16 +29,19 @@ check() {
 }
 
 launch_prismoth --mute
-check "by itself" $((cores < 4 ? cores : 4))
+check "by itself" 1
 
 LP_NUM_THREADS=3 launch_prismoth --mute
 check "the user's count" 3
+
+LP_NUM_THREADS= launch_prismoth --mute
+check "an empty count" 1
 
 stop_display
 SCREEN_W=3840 SCREEN_H=2160
 start_display
 launch_prismoth --mute
-check "at 3840x2160" $((cores < 9 ? cores : 9))
+check "at 3840x2160" $((cores < 4 ? cores : 4))
 
 if [ "$cores" -ge 2 ]; then
     # Started on two cores only, as a user may with taskset: the program's children

@@ -88,6 +88,14 @@ APP_PID=$!
 fullscreen_on_output || fail "no full-screen window on the output: ${NODE:-none}"
 [ "$(jq -r .shell <<<"$NODE")" = xdg_shell ] || fail "shown through $(jq -r .shell <<<"$NODE"), not natively"
 [ "$(jq -r .inhibit_idle <<<"$NODE")" = true ] || fail "idle not held off while shown"
+# The software renderer's threads are counted for the pixels drawn, not the compositor's
+# units: two for 2560x1440, where 1280x720 would have one.
+threads=0
+for task in /proc/"$APP_PID"/task/*; do
+    [[ "$(cat "$task/comm" 2>/dev/null)" == llvmpipe-* ]] && threads=$((threads + 1))
+done
+cores=$(nproc)
+[ "$threads" -eq $((cores < 2 ? cores : 2)) ] || fail "$threads renderer threads at scale 2, not 2"
 
 # Every pixel of the 2560 x 1440 output: in the snapshot and on the screen.
 sleep 2
