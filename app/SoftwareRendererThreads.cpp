@@ -12,9 +12,11 @@
 
 namespace {
 
-// What one thread shades at the display's rate with room to spare: 1920x1080 at one
-// pass takes it about 8 ms a frame, 2560x1440 about 16. Each thread more costs every
-// scene a wake-up on every thread, more than the pixels it takes over at this size.
+// One thread shades 1920x1080 at one pass in about 8-10 ms a frame, 2560x1440 in about
+// 16: the count grows with the pixels. With one alone, ten passes at 36 reflections fall
+// to every third refresh and a busy moment holds one pass at every second for seconds,
+// so there are two at least.
+constexpr int fewest = 2;
 constexpr long long pixelsPerThread = 2'500'000;
 // Mesa's own ceiling.
 constexpr int most = 32;
@@ -49,7 +51,7 @@ long long largestDisplayPixels()
 
 int softwareRendererThreads(long long pixels, int cores)
 {
-    const long long wanted = std::max<long long>(1, (std::max(0LL, pixels) + pixelsPerThread - 1) / pixelsPerThread);
+    const long long wanted = std::max<long long>(fewest, (pixels + pixelsPerThread - 1) / pixelsPerThread);
     return static_cast<int>(std::clamp<long long>(wanted, 1, std::clamp(cores, 1, most)));
 }
 

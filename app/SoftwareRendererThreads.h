@@ -6,9 +6,9 @@
 #pragma once
 
 // The threads for a display of `pixels` on `cores` cores: one for each two and a half
-// million pixels, so one at 1920x1080, two at 2560x1440 and four at 3840x2160, the fewest
-// that keep one pass at the display's rate there (and ten passes at every second
-// refresh); never more than the cores.
+// million pixels, two at least, so two at 1920x1080 and 2560x1440 and four at 3840x2160:
+// the fewest that keep one pass at the display's rate there and ten passes at every
+// second refresh; never more than the cores.
 int softwareRendererThreads(long long pixels, int cores);
 
 // Sets that count for the software renderer before any window loads it, from the largest

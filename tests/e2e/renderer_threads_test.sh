@@ -1,5 +1,6 @@
 # On the software renderer the program draws with a few threads, not one per core: one
-# for each two and a half million pixels, so one at 1920x1080 and four at 3840x2160, or
+# for each two and a half million pixels and two at least, so two at 1920x1080 and four
+# at 3840x2160, or
 # as many cores as it may run on where that is fewer; a count the user sets is kept, and
 # an empty one is not a count.
 # Counted from outside, among the program's threads.
@@ -29,13 +30,13 @@ check() {
 }
 
 launch_prismoth --mute
-check "by itself" 1
+check "by itself" $((cores < 2 ? cores : 2))
 
 LP_NUM_THREADS=3 launch_prismoth --mute
 check "the user's count" 3
 
 LP_NUM_THREADS= launch_prismoth --mute
-check "an empty count" 1
+check "an empty count" $((cores < 2 ? cores : 2))
 
 stop_display
 SCREEN_W=3840 SCREEN_H=2160
