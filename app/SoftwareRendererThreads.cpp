@@ -28,10 +28,16 @@ int usableCores()
 
 long long largestDisplayPixels()
 {
+    // On Wayland the desktop mode is in the compositor's units, which a scaled output
+    // outnumbers in the pixels drawn; its native mode is the first listed.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool wayland = driver && SDL_strcmp(driver, "wayland") == 0;
     long long largest = 0;
     for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
         SDL_DisplayMode mode{};
         if (SDL_GetDesktopDisplayMode(i, &mode) == 0)
+            largest = std::max(largest, static_cast<long long>(mode.w) * mode.h);
+        if (wayland && SDL_GetDisplayMode(i, 0, &mode) == 0)
             largest = std::max(largest, static_cast<long long>(mode.w) * mode.h);
     }
     return largest;
@@ -51,5 +57,5 @@ void limitSoftwareRendererThreads()
     if (set && *set)
         return;
     const std::string count = std::to_string(softwareRendererThreads(largestDisplayPixels(), usableCores()));
-    setenv("LP_NUM_THREADS", count.c_str(), 0);
+    setenv("LP_NUM_THREADS", count.c_str(), 1);
 }

@@ -1,7 +1,8 @@
 // How many threads a software renderer draws our frames with. Mesa's gives itself one per
-// core, for throughput; our frames are small and come sixty a second, and on a machine
-// of many cores waking them all for each frame and each pass costs more processor time
-// than the pixels do (measured: about two thirds of the program's use at 15 threads).
+// core, for throughput; our frames are small and come sixty a second, and every scene of
+// a frame (the wedge, the frame itself, each feedback pass) wakes all of its threads and
+// waits for the last. On a machine of many cores that waking costs more processor time
+// than the pixels do.
 #pragma once
 
 // The threads for a display of `pixels` on `cores` cores: four at least, as the heaviest

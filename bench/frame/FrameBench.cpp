@@ -15,8 +15,13 @@
 // comparing builds (bench/frame/frame_diff).
 // With --turns [FRAMES] it draws the frames of every setting alternately with the wedge
 // drawn once and placed in each copy, and with each copy drawing the sprites itself.
+// With --paced [FRAMES] the frames of each setting start on the ticks of a 60 Hz clock, as
+// the program's do, instead of back to back: a software renderer's threads then sleep
+// between frames and are woken for each, and its processor time per frame is what the
+// program pays. A frame that outlasts its tick waits for the next one after it.
 // Usage: frame_bench [frames per setting] | frame_bench --underruns SECONDS [P R]
 //        | frame_bench --dump FILE PASSES REFLECTIONS [on|off] | frame_bench --turns [FRAMES]
+//        | frame_bench --paced [FRAMES]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -25,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <GL/gl.h>
@@ -116,6 +122,39 @@ double timedFrame(GLWindow& window)
     return msSince(start);
 }
 
+// The display's ticks, 60 a second, for frames drawn at the program's pace. Unpaced, it
+// never waits.
+class Ticks {
+public:
+    static constexpr double hz = 60.0;
+    explicit Ticks(bool paced) : paced_(paced) {}
+    // Waits for the next tick not yet taken; one already gone by (the frame before
+    // outlasted its interval) is skipped, as a display's refresh would be.
+    void wait()
+    {
+        if (!paced_)
+            return;
+        const Clock::time_point now = Clock::now();
+        if (taken_ == 0)
+            next_ = now;
+        while (next_ < now) {
+            next_ += interval;
+            ++taken_;
+        }
+        std::this_thread::sleep_until(next_);
+        next_ += interval;
+        ++taken_;
+    }
+    // Ticks gone by since the first wait, the frames' own among them.
+    long taken() const { return taken_; }
+
+private:
+    static constexpr auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
+    bool paced_;
+    Clock::time_point next_{};
+    long taken_ = 0;
+};
+
 // Lets the swarm gather in the wedge while frames are drawn.
 void settle(GLWindow& window, double seconds)
 {
@@ -162,33 +201,42 @@ int dumpFrame(GLWindow& window, const char* path, int passes, double reflections
     return 0;
 }
 
-void frameFigures(GLWindow& window, int frames)
+void frameFigures(GLWindow& window, int frames, bool paced)
 {
     Kaleidoscope& scene = *window.scene;
-    std::printf("%dx%d, %d frames per setting; the audio block lasts 46.4 ms\n", window.width,
-                window.height, frames);
+    std::printf("%dx%d, %d frames per setting, %s; the audio block lasts 46.4 ms\n", window.width,
+                window.height, frames, paced ? "each on a tick of 60 Hz" : "back to back");
     // CPU time, the renderer's threads included, is steadier than wall time on a busy
     // machine: compare builds by it.
-    std::printf("%-8s %-12s %10s %10s %12s\n", "passes", "reflections", "median ms", "p95 ms",
-                "cpu ms/frame");
+    std::printf("%-8s %-12s %10s %10s %12s%s\n", "passes", "reflections", "median ms", "p95 ms",
+                "cpu ms/frame", paced ? "  refreshes/frame" : "");
     double baseline = 0.0;
     for (int passes : {1, 10}) {
         for (int reflections : {10, 36}) {
             scene.passes = passes;
             holdReflections(scene, reflections);
             std::vector<double> ms;
-            for (int i = 0; i < 5; ++i)
+            Ticks ticks(paced);
+            for (int i = 0; i < 5; ++i) {
+                ticks.wait();
                 timedFrame(window);
+            }
+            const long ticksBefore = ticks.taken();
             const double cpuStart = cpuSeconds();
-            for (int i = 0; i < frames; ++i)
+            for (int i = 0; i < frames; ++i) {
+                ticks.wait();
                 ms.push_back(timedFrame(window));
+            }
             const double cpuPerFrame = (cpuSeconds() - cpuStart) * 1000.0 / frames;
             const double median = percentile(ms, 0.5);
             if (baseline == 0.0)
                 baseline = median;
-            std::printf("%-8d %-12d %10.2f %10.2f %12.2f   (x%.2f of the first; p95 %.2f of the block)\n",
-                        passes, reflections, median, percentile(ms, 0.95), cpuPerFrame,
-                        median / baseline, percentile(ms, 0.95) / 46.4);
+            std::printf("%-8d %-12d %10.2f %10.2f %12.2f", passes, reflections, median,
+                        percentile(ms, 0.95), cpuPerFrame);
+            if (paced)
+                std::printf("  %16.2f", static_cast<double>(ticks.taken() - ticksBefore) / frames);
+            std::printf("   (x%.2f of the first; p95 %.2f of the block)\n", median / baseline,
+                        percentile(ms, 0.95) / 46.4);
         }
     }
 
@@ -302,8 +350,10 @@ int main(int argc, char** argv)
     const int soundReflections = underruns && argc > 4 ? std::atoi(argv[4]) : 36;
     const bool dump = argc > 4 && std::strcmp(argv[1], "--dump") == 0;
     const bool turns = argc > 1 && std::strcmp(argv[1], "--turns") == 0;
+    const bool paced = argc > 1 && std::strcmp(argv[1], "--paced") == 0;
     const double seconds = underruns ? std::atof(argv[2]) : 0.0;
     const int frames = turns ? (argc > 2 ? std::atoi(argv[2]) : 300)
+                       : paced ? (argc > 2 ? std::atoi(argv[2]) : 100)
                        : !underruns && !dump && argc > 1 ? std::atoi(argv[1]) : 100;
     const int dumpPasses = dump ? std::atoi(argv[3]) : 1;
     const double dumpReflections = dump ? std::atof(argv[4]) : 10.0;
@@ -314,7 +364,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: frame_bench [frames per setting]\n"
                              "       | frame_bench --underruns SECONDS [PASSES REFLECTIONS]\n"
                              "       | frame_bench --dump FILE PASSES REFLECTIONS [on|off]\n"
-                             "       | frame_bench --turns [frames per setting]\n");
+                             "       | frame_bench --turns [frames per setting]\n"
+                             "       | frame_bench --paced [frames per setting]\n");
         return 2;
     }
     MusicGenerator::setOutputFactory(underruns ? makeDevice : makeDiscard);
@@ -350,7 +401,7 @@ int main(int argc, char** argv)
         else if (turns)
             compositionFigures(window, frames);
         else
-            frameFigures(window, frames);
+            frameFigures(window, frames, paced);
     }
 
     window.scene.reset();

@@ -11,10 +11,13 @@ build=$(realpath "${1:?build dir}")
 other=$(realpath "${2:?the other build: its prismoth}")
 seconds=${3:-20}
 rounds=${4:-3}
+# Taken before the test library sets its own size.
+width=${SCREEN_W:-1920} height=${SCREEN_H:-1080}
 source "$here/../../tests/e2e/lib.sh" "$build/prismoth"
 cc -O2 -shared -fPIC -o "$WORK/swap_shim.so" "$here/swap_shim.c" -ldl
-SCREEN_W=${SCREEN_W:-1920} SCREEN_H=${SCREEN_H:-1080}
+SCREEN_W=$width SCREEN_H=$height
 start_display
+echo "display $(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9x]*\) pixels.*/\1/p'), load $(cut -d' ' -f1-3 /proc/loadavg)"
 start_pulse
 
 # measure BINARY: "cpu% fps" of one run.
@@ -48,3 +51,4 @@ done
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 m1=$(median "${this[@]}") m2=$(median "${that[@]}")
 awk -v a="$m1" -v b="$m2" 'BEGIN { printf "median: this build %d %%, other build %d %%, ratio %.2f\n", a, b, a / b }'
+echo "load at the end $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,6 +1,7 @@
 # On the software renderer the program draws with a few threads, not one per core: at
 # 1920x1080 four, at 3840x2160 nine (one for each million pixels beyond four million), or
-# as many cores as it may run on where that is fewer; a count the user sets is kept.
+# as many cores as it may run on where that is fewer; a count the user sets is kept, and
+# an empty one is not a count.
 # Counted from outside, among the program's threads.
 source "$(dirname "$0")/lib.sh"
 SCREEN_W=1920 SCREEN_H=1080
@@ -32,6 +33,9 @@ check "by itself" $((cores < 4 ? cores : 4))
 
 LP_NUM_THREADS=3 launch_prismoth --mute
 check "the user's count" 3
+
+LP_NUM_THREADS= launch_prismoth --mute
+check "an empty count" $((cores < 4 ? cores : 4))
 
 stop_display
 SCREEN_W=3840 SCREEN_H=2160

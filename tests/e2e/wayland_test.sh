@@ -160,4 +160,23 @@ sleep 3
 kill -0 "$APP_PID" 2>/dev/null || fail "--root beside Wayland ended: $(cat "$WORK/prismoth.log")"
 kill "$APP_PID"
 expect_exit_zero "SIGTERM to --root"
+
+# The software renderer's threads are counted in the pixels a scaled output is drawn
+# with: nine for 3840x2160 at scale 2, where its 1920x1080 units would give four.
+sway_cmd output HEADLESS-1 mode 3840x2160@60Hz scale 2
+OUTPUT_RECT='{x: 0, y: 0, width: 1920, height: 1080}'
+(cd "$WORK/pictures" && exec "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$WORK" \
+    XDG_RUNTIME_DIR="$RT" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" WAYLAND_DISPLAY="$WDISPLAY" \
+    "$WORK/prismoth" --mute) >"$WORK/prismoth.log" 2>&1 &
+APP_PID=$!
+fullscreen_on_output || fail "no full-screen window on the 3840x2160 output: ${NODE:-none}"
+threads=0
+for task in /proc/"$APP_PID"/task/*; do
+    [[ "$(cat "$task/comm" 2>/dev/null)" == llvmpipe-* ]] && threads=$((threads + 1))
+done
+cores=$(nproc)
+echo "renderer threads at 3840x2160, scale 2: $threads"
+[ "$threads" -eq $((cores < 9 ? cores : 9)) ] || fail "$threads renderer threads at 3840x2160, scale 2, not 9"
+key -k Escape
+expect_exit_zero Escape
 echo "wayland: ok"
