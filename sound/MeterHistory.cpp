@@ -10,9 +10,10 @@ void MeterHistory::reset(const LevelMeters& before)
 
 void MeterHistory::push(std::uint64_t startFrame, const LevelMeters& meters)
 {
-    newest_ = (newest_ + 1) % size;
+    const int capacity = static_cast<int>(entries_.size());
+    newest_ = (newest_ + 1) % capacity;
     entries_[newest_] = {static_cast<double>(startFrame), meters};
-    if (count_ < size)
+    if (count_ < capacity)
         ++count_;
 }
 
@@ -20,9 +21,10 @@ const LevelMeters* MeterHistory::at(double frame) const
 {
     if (count_ == 0)
         return nullptr;
+    const int capacity = static_cast<int>(entries_.size());
     int index = newest_;
     for (int i = 0; i < count_; ++i) {
-        index = (newest_ - i + size) % size;
+        index = (newest_ - i + capacity) % capacity;
         if (entries_[index].startFrame <= frame)
             return &entries_[index].meters;
     }

@@ -62,6 +62,12 @@ bool soundIsOn = true;
 // The ring entry the next block is written into.
 LevelMeters* writeEntry = nullptr;
 MeterHistory history;
+// The meters as the picture shows them, a step of shownStepFrames at a time, as long as
+// the blocks' history.
+MeterHistory shownHistory(MeterHistory::size * (blockFrames / shownStepFrames));
+// The last whole block's meters: what the picture shows until the next block's peaks
+// pass them.
+LevelMeters lastBlockMeters;
 // Frames handed to the output since start, pre-roll included.
 std::uint64_t framesOut = 0;
 MusicTap* frameTap = nullptr;
@@ -205,6 +211,8 @@ void start(const LevelMeters*& levelMeters)
     rateFactor = 22050.0 / stk::Stk::sampleRate();
     writeEntry = &running.meterRing[0];
     history.reset(running.meterRing[0]);
+    shownHistory.reset(running.meterRing[0]);
+    lastBlockMeters = running.meterRing[0];
     levelMeters = history.at(0.0);
 }
 
@@ -217,6 +225,7 @@ void renderBlock(const LevelMeters*& levelMeters)
     for (double& level : m.level)
         level *= 0.7;
 
+    const std::uint64_t blockStart = framesOut;
     for (int i = 0; i < blockFrames; ++i) {
         const double d0 = e.drones[0]->tick();
         if (d0 > m[LevelMeters::rootDrone])
@@ -245,12 +254,24 @@ void renderBlock(const LevelMeters*& levelMeters)
 
         if (--running.beatCountdown <= 0)
             beatStep(e);
+
+        if ((i + 1) % shownStepFrames == 0) {
+            // Once the block has sounded whole, its own meters, fallen where it fell.
+            LevelMeters shown = m;
+            if (i + 1 < blockFrames)
+                for (int k = 0; k < LevelMeters::count; ++k)
+                    shown[k] = std::max(lastBlockMeters[k], m[k]);
+            // From the step's end: nothing is shown before it sounds.
+            shownHistory.push(blockStart + static_cast<std::uint64_t>(i + 1), shown);
+        }
     }
 
-    history.push(framesOut - blockFrames, m);
+    history.push(blockStart, m);
+    lastBlockMeters = m;
     running.ringIndex = (running.ringIndex + 1) % 3;
     writeEntry = &running.meterRing[running.ringIndex];
-    levelMeters = heardMeters(steadyNowNs());
+    // The whole block being heard, as the ring holds it.
+    levelMeters = history.at(ensemble->output->heardFrame(steadyNowNs()));
 }
 
 int renderDueBlocks(const LevelMeters*& levelMeters, double presentSeconds)
@@ -281,7 +302,7 @@ const LevelMeters* metersAtFrame(double frame)
 
 const LevelMeters* metersShownAt(double frame)
 {
-    return history.at(frame - shownAfterFrames);
+    return shownHistory.at(frame);
 }
 
 double heardBlocks(std::int64_t steadyNs)

@@ -19,12 +19,12 @@ constexpr int samplesPerBeat = 6000;
 constexpr int maxBlocksPerFrame = 8;
 // The one second of the drones' attack that every start queues before the first block.
 constexpr long preRollFrames = 22050;
-// A block's meters hold its loudest moment, which may come anywhere in it. Shown from the
-// block's first frame, they are ahead of that moment: measured in videos of several seeds,
-// the picture led the sound by 11-13 ms, the lead falling by 11.6 ms for every quarter
-// block the meters are read later. So the picture reads each block a quarter of a block
-// on.
-constexpr int shownAfterFrames = blockFrames / 4;
+// A block's meters hold its loudest moment, which may come anywhere in it: shown from the
+// block's first frame they rise before the sound does (in videos, the picture's rises led
+// the sound's by 6-21 ms). The picture is shown the meters as they grow through the block
+// instead, in steps of this many frames, each over the block before so that nothing dips
+// as a block begins.
+constexpr int shownStepFrames = 128;
 
 // MIDI notes of the sitar's scale: row 0 ascending, row 1 descending.
 extern const int scaleRows[2][12];
@@ -73,8 +73,9 @@ const LevelMeters* heardMeters(std::int64_t steadyNs);
 // The meters of the block that holds `frame`, counted from the first frame handed out
 // (the pre-roll included); the last 32 blocks are kept. What a step takes.
 const LevelMeters* metersAtFrame(double frame);
-// The meters the picture shows while `frame` is heard: the block that holds the frame
-// shownAfterFrames before it.
+// The meters the picture shows while `frame` is heard: those of the block before, raised
+// by the peaks of the block that holds the frame up to the middle of its step, give or take
+// half a step (2.9 ms). Steps keep the whole blocks (metersAtFrame).
 const LevelMeters* metersShownAt(double frame);
 // Where the listener is at the steady time steadyNs, in blocks since the pre-roll (the
 // fraction is how far into one); negative during the pre-roll. An output without a queue

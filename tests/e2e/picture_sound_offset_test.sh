@@ -1,22 +1,30 @@
 # The picture follows the music as heard: on the real program in full screen with its own
 # music, av_offset records the default sink's monitor and grabs the screen's central
-# quarter, and the picture's reaction must come within 20 ms of the sound (45 ms at ten
-# passes) and stand out clearly from chance (av_offset's own verdict). 20 ms is what
-# av_offset is calibrated to; the default setting's figures against a 15 ms aim, over many
-# runs, are bench/sound/offset_runs.sh's to print. The lag is looked
-# for within a quarter of a second: the music's beat (272 ms) makes its drums correlate
-# again two beats on, and a feature that follows the drums alone may peak there. Two settings, each
-# on a display of its own: the default one, and ten drawing passes at 1280x720, where
-# every frame costs most. Each measures at least the frames a full-paced picture shows in
-# 22 s: a machine too slow for the pace is measured for longer (up to 66 s), as fewer,
-# longer frames pin the lag less well. A lag out of bounds is measured once more and the
-# two are judged by their mean: on a busy machine one 22 s take strays by up to 10 ms
-# (+18 where the setting measures +2 to +12), and a real fault lies out of bounds in both.
+# quarter, and the picture's rises (where it starts to brighten, against where the sound's
+# highs start to rise) must come within 20 ms of the sound's (45 ms at ten passes), and
+# stand out clearly from chance (av_offset's verdict on the rises). The rises are what a
+# person sees of a hit; av_offset reads them within 8 ms of a known delay, and they
+# stand out 8-22 times over chance here. Whole shapes, printed beside, read a picture
+# that rises at once and falls slowly, as the meters do, 10-25 ms late; their contrast
+# comes as low as 3 on a busy machine; and a lead over the sound (6-34 ms by rises in
+# videos of twelve seeds, when each block's meters were shown from its start) passed
+# with them for being in step. The lag is looked for within a quarter of a second: the
+# music's beat (272 ms) makes its drums correlate again two beats on, and a feature that
+# follows the drums alone may peak there. Two settings, each on a display of its own: the
+# default one, and ten drawing passes at 1280x720, where every frame costs most. Each
+# measures at least the frames a full-paced picture shows in 22 s: a machine too slow for
+# the pace is measured for longer (up to 66 s), as fewer, longer frames pin the lag less
+# well. A lag out of bounds is measured once more and the two are judged by their mean:
+# on a busy machine one 22 s take strays, and a real fault lies out of bounds in both.
 source "$(dirname "$0")/lib.sh"
 : "${PRISMOTH_AV_OFFSET:?the av_offset tool}"
 start_pulse
 
 failed=
+# Whether the lead $1 (ms, with a fraction) lies beyond $2 either way.
+out_of_bounds() {
+    awk -v a="$1" -v d="$2" 'BEGIN { exit !(a > d || -a > d) }'
+}
 # take LABEL: one measurement, printed and kept in $WORK/offset-LABEL.txt; av_offset's status.
 take() {
     local status=0
@@ -29,7 +37,7 @@ take() {
 # measure LABEL MAX-LEAD-MS PROGRAM-ARGUMENTS...: one setting on a fresh display, the program quit
 # and the display stopped afterwards.
 measure() {
-    local label=$1 max_lead_ms=$2 status=0 lead contrast significance
+    local label=$1 max_lead_ms=$2 status=0 lead significance follows
     shift 2
     start_display
     start_prismoth "$@"
@@ -37,22 +45,21 @@ measure() {
     # The first seconds are the music's start-up, and a fresh null sink's hiccup.
     sleep 4
     take "$label" || status=$?
-    lead=$(awk '/^picture_lead_ms/ {print $2 + 0}' "$WORK/offset-$label.txt")
-    if [ -n "$lead" ] && [ "$status" -eq 0 ] && [ "${lead#-}" -gt "$max_lead_ms" ]; then
+    lead=$(awk '/^onset_lead_ms/ {print $2 + 0}' "$WORK/offset-$label.txt")
+    if [ -n "$lead" ] && [ "$status" -le 1 ] && out_of_bounds "$lead" "$max_lead_ms"; then
         local first=$lead
         take "$label" || status=$?
-        lead=$(awk -v a="$first" '/^picture_lead_ms/ { m = (a + $2) / 2; printf "%+d\n", m < 0 ? m - 0.5 : m + 0.5 }' \
-            "$WORK/offset-$label.txt")
+        lead=$(awk -v a="$first" '/^onset_lead_ms/ { printf "%+.1f\n", (a + $2) / 2 }' "$WORK/offset-$label.txt")
         echo "mean of the two takes: $lead ms"
     fi
-    contrast=$(awk '/^contrast/ {print $2}' "$WORK/offset-$label.txt")
-    significance=$(awk '/^significance/ {print $2}' "$WORK/offset-$label.txt")
+    significance=$(awk '/^onset_significance/ {print $2}' "$WORK/offset-$label.txt")
+    follows=$(awk '/^onset_follows/ {print $2}' "$WORK/offset-$label.txt")
     if [ -z "$lead" ] || [ "$status" -gt 1 ]; then
         failed+=" $label: no measurement;"
-    elif [ "$status" -eq 1 ]; then
-        failed+=" $label: the picture does not follow the sound (contrast $contrast, significance $significance);"
-    elif [ "${lead#-}" -gt "$max_lead_ms" ]; then
-        failed+=" $label: the picture is $lead ms ahead of the sound (at most $max_lead_ms either way);"
+    elif [ "$follows" != yes ]; then
+        failed+=" $label: the picture's rises do not follow the sound's (significance $significance);"
+    elif out_of_bounds "$lead" "$max_lead_ms"; then
+        failed+=" $label: the picture rises $lead ms ahead of the sound (at most $max_lead_ms either way);"
     fi
     press Escape
     expect_exit_zero "Escape ($label)"

@@ -164,10 +164,13 @@ TEST_F(CatchUp, SlowFramesRenderExtraBlocksAndTheMetersFollowEveryBlock)
     EXPECT_GT(state.lastBeat.beats, 0);
 }
 
-bool sameMeters(const LevelMeters& a, const LevelMeters& b)
+
+// Meters as a reader sees them while a block is heard: at least the block before's, and
+// no more than the block's own peaks have raised them.
+bool heldBetween(const LevelMeters& shown, const LevelMeters& before, const LevelMeters& heard)
 {
     for (int k = 0; k < LevelMeters::count; ++k)
-        if (a[k] != b[k])
+        if (shown[k] < before[k] || shown[k] > std::max(before[k], heard[k]))
             return false;
     return true;
 }
@@ -181,22 +184,18 @@ TEST_F(CatchUp, ReadersSeeTheBlockHeardWhenTheFrameIsShown)
     int checked = 0, exact = 0;
     for (int i = 0; i < 300; ++i) {
         frame(lengths[i % 8]);
-        // Shown now: the block that held the frame heard a quarter of a block ago, where a
-        // block's loudest moment falls on average.
-        const double heard = device->played - device->latency - MusicGenerator::shownAfterFrames;
+        const double heard = device->played - device->latency;
         const long heardBlock = static_cast<long>(std::floor((heard - preRoll) / block));
-        if (heardBlock < 1 || heardBlock + 1 >= static_cast<long>(device->blocks.size()))
+        if (heardBlock < 2 || heardBlock + 1 >= static_cast<long>(device->blocks.size()))
             continue;
         ASSERT_NE(meters, nullptr);
         ++checked;
         // The device's pace often lands right on a block's first frame; a frame's worth of
         // clock either way is the same moment.
         const long justBefore = static_cast<long>(std::floor((heard - 2.0 - preRoll) / block));
-        exact += sameMeters(*meters, device->blocks[heardBlock]) ||
-                 sameMeters(*meters, device->blocks[justBefore]);
-        EXPECT_TRUE(sameMeters(*meters, device->blocks[heardBlock]) ||
-                    sameMeters(*meters, device->blocks[heardBlock - 1]) ||
-                    sameMeters(*meters, device->blocks[heardBlock + 1]))
+        const auto heldIn = [&](long b) { return heldBetween(*meters, device->blocks[b - 1], device->blocks[b]); };
+        exact += heldIn(heardBlock) || heldIn(justBefore);
+        EXPECT_TRUE(heldIn(heardBlock) || heldIn(heardBlock - 1) || heldIn(heardBlock + 1))
             << "frame " << i << ": heard block " << heardBlock << " of " << device->blocks.size();
     }
     EXPECT_GT(checked, 250);

@@ -268,9 +268,12 @@ TEST_F(MusicGeneratorTest, ScaleBeatAndRingSurviveAStopAndStart)
     for (int e = 0; e < 3; ++e)
         for (int k = 0; k < LevelMeters::count; ++k)
             EXPECT_EQ(after.meterRing[e][k], before.meterRing[e][k]);
-    // Until a block is heard, readers see entry 0; the next block is written there.
+    // Until a block is heard, readers see entry 0, and so does the picture, nothing of the
+    // run before; the next block is written there.
     ASSERT_NE(meters, nullptr);
     expectSameMeters(*meters, after.meterRing[0], 0);
+    for (double frame : {0.0, static_cast<double>(MusicGenerator::preRollFrames)})
+        expectSameMeters(*MusicGenerator::metersShownAt(frame), after.meterRing[0], 0);
     MusicGenerator::renderBlock(meters);
     EXPECT_EQ(after.ringIndex, (before.ringIndex + 1) % 3);
     expectSameMeters(*meters, after.meterRing[0], 1);
