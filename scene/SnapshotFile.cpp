@@ -115,7 +115,8 @@ enum class Outcome { saved, taken, failed };
 class HeldPart {
 public:
     HeldPart(const std::string& partName, const std::string& fileName, std::atomic<int>* published)
-        : handle_(holdUnfinished(partName, "Snapshot: stopped again before " + fileName + " was finished; not saved", "")),
+        : handle_(holdUnfinished(partName, "Snapshot: stopped again before " + fileName +
+                                               " was finished; not saved", "")),
           published_(published)
     {
         if (published_)

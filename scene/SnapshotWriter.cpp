@@ -113,7 +113,8 @@ bool SnapshotWriter::finishAll(std::chrono::milliseconds bound)
                          savingName_.c_str(), later);
     } else {
         const int left = later + (saving_ ? 1 : 0);
-        sayOnStderrf("Snapshot: %d %s not saved in time", left, left == 1 ? "snapshot was" : "snapshots were");
+        sayOnStderrf("Snapshot: %d %s not saved in time", left,
+                     left == 1 ? "snapshot was" : "snapshots were");
     }
     return false;
 }

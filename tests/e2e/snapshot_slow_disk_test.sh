@@ -38,8 +38,10 @@ expect_exit_zero "Escape while a snapshot was being saved"
 read -r count gap <<<"$(frame_pace "$swaps" "$from" "$to")"
 seconds=$(awk -v a="$from" -v b="$to" 'BEGIN { printf "%.1f", (b - a) / 1e9 }')
 held=$(awk -v a="$from" -v b="$first" 'BEGIN { printf "%.0f", (b - a) / 1e6 }')
-echo "the first snapshot showed $held ms after P; over the $seconds s from P until the second showed, $count frames, the longest gap $gap ms"
-# Each snapshot waits out two held fsyncs, its file's and then its folder's.
+echo "the first snapshot showed $held ms after P; over the $seconds s from P until the second" \
+    "showed, $count frames, the longest gap $gap ms"
+# The first shows once its file's fsync is let go; the second waits out that snapshot's
+# folder's and its own file's as well.
 [ "$held" -ge 900 ] || fail "the first snapshot showed $held ms after P: the disk was not held"
 [ "$gap" -le 200 ] || fail "the picture stood still for $gap ms while the disk was held"
 awk -v n="$count" -v s="$seconds" 'BEGIN { exit !(n >= 10 * s) }' ||
