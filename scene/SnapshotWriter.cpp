@@ -101,9 +101,8 @@ bool SnapshotWriter::finishAll(std::chrono::milliseconds bound)
     }
     const int later = static_cast<int>(waiting_.size());
     waiting_.clear();
-    if (saving_)
+    if (saving_) {
         givenUp_ = true;
-    if (saving_ && !savingName_.empty()) {
         // Once the process ends no one would ever finish it.
         removeUnfinished(held_.load());
         if (later == 0)
@@ -112,9 +111,9 @@ bool SnapshotWriter::finishAll(std::chrono::milliseconds bound)
             sayOnStderrf("Snapshot: %s was not finished in time; neither it nor the %d after it are saved",
                          savingName_.c_str(), later);
     } else {
-        const int left = later + (saving_ ? 1 : 0);
-        sayOnStderrf("Snapshot: %d %s not saved in time", left,
-                     left == 1 ? "snapshot was" : "snapshots were");
+        // Not begun yet: they have no numbers.
+        sayOnStderrf("Snapshot: %d %s not saved in time", later,
+                     later == 1 ? "snapshot was" : "snapshots were");
     }
     return false;
 }
@@ -131,14 +130,14 @@ void SnapshotWriter::run()
         waiting_.pop_front();
         saving_ = true;
         givenUp_ = false;
+        // Taken before anything can fail: a failed snapshot still uses up its number.
+        int number = ++counter_;
+        savingName_ = snapshotFileName(frame.width, frame.height, number);
         lock.unlock();
         if (options_.beforeSave)
             options_.beforeSave();
         lock.lock();
         if (!givenUp_) {
-            // Taken before anything can fail: a failed snapshot still uses up its number.
-            int number = ++counter_;
-            savingName_ = snapshotFileName(frame.width, frame.height, number);
             lock.unlock();
             saveSnapshotPng(frame.width, frame.height, number, frame.rgb.data(), &held_);
             // Names taken by earlier runs were passed over; the count goes on from the one used.

@@ -21,7 +21,8 @@ public:
     static constexpr int mostFrames = 3;
 
     struct Options {
-        // Runs on the writer thread before each snapshot is saved; tests stall it there.
+        // Runs on the writer thread once each snapshot has its number, just before it is
+        // saved; tests stall it there.
         std::function<void()> beforeSave;
     };
 
@@ -64,8 +65,7 @@ private:
     int reserved_ = 0;
     // The frame the thread has taken out of the queue, until it is done with it.
     bool saving_ = false;
-    // The name it was first given (empty before it has a number), and whether the end of
-    // the run has given it up.
+    // The name it was first given, and whether the end of the run has given it up.
     std::string savingName_;
     bool givenUp_ = false;
     // The passing file's handle among the unfinished files while it is there.

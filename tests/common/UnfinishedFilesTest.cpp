@@ -75,6 +75,8 @@ TEST(UnfinishedFiles, AFewPlacesEachFreeAgainOnceLetGo)
     }
     ASSERT_GE(handles.size(), 2u);
     ASSERT_LT(handles.size(), 100u);
+    // One past the last place names no file.
+    EXPECT_FALSE(removeUnfinished(static_cast<int>(handles.size())));
     // The last let go, its place taken by a file that is not there.
     const std::size_t held = handles.size() - 1;
     letGoUnfinished(handles.back());

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/UnfinishedFiles.h"
 #include "scene/SnapshotFile.h"
 #include "tests/support/ScratchDirectory.h"
 
@@ -106,7 +108,7 @@ TEST(SnapshotWriter, WhileTheDiskIsHeldUpAFewWaitInOrderAndTheNextIsRefused)
               "Snapshot: the disk is still busy with 3 earlier snapshots; this one is not taken\n");
     EXPECT_EQ(fills, 0) << "a refused frame is still read";
     EXPECT_FALSE(writer.waitIdle(50ms));
-    EXPECT_EQ(counter, 4) << "a number taken before the snapshot's turn";
+    EXPECT_EQ(counter, 5) << "the waiting ones have numbers before their turn";
 
     gate.open();
     ASSERT_TRUE(writer.waitIdle(20s));
@@ -130,7 +132,8 @@ TEST(SnapshotWriter, TheEndWaitsWithinItsBound)
         std::string line;
     } cases[] = {
         {"the disk answers in time", 300ms, 10s, true, ""},
-        {"the disk does not", 1500ms, 200ms, false, "Snapshot: 2 snapshots were not saved in time\n"},
+        {"the disk does not", 1500ms, 200ms, false,
+         "Snapshot: snap_004_x_004_1.png was not finished in time; neither it nor the 1 after it are saved\n"},
     };
     for (const Case& c : cases) {
         ScratchDirectory scratch;
@@ -155,11 +158,43 @@ TEST(SnapshotWriter, TheEndWaitsWithinItsBound)
         EXPECT_EQ(shadeOf(1), c.saved ? 1 : -1) << c.what;
         EXPECT_EQ(shadeOf(2), c.saved ? 2 : -1) << c.what;
         opener.join();
-        // Once the disk answers, what was given up stays unsaved.
+        // Once the disk answers, what was given up stays unsaved; the one begun used up
+        // its number.
         ASSERT_TRUE(writer.waitIdle(20s)) << c.what;
         EXPECT_EQ(entries().size(), c.saved ? 2u : 0u) << c.what;
-        EXPECT_EQ(counter, c.saved ? 2 : 0) << c.what;
+        EXPECT_EQ(counter, c.saved ? 2 : 1) << c.what;
     }
+}
+
+TEST(SnapshotWriter, GivingUpRemovesOnlyTheSnapshotsOwnFile)
+{
+    // The place among the unfinished files that an earlier snapshot held is taken by
+    // another file being made when the end of the run gives up on the next snapshot.
+    ScratchDirectory scratch;
+    std::atomic<int> counter{0};
+    Gate gate;
+    std::atomic<int> saves{0};
+    SnapshotWriter writer(counter, {[&] {
+                              if (saves++ > 0)
+                                  gate.pass();
+                          }});
+    ASSERT_TRUE(writer.take(side, side, shaded(1)));
+    ASSERT_TRUE(writer.waitIdle(20s));
+    ASSERT_EQ(shadeOf(1), 1);
+    std::ofstream("other.part") << "someone else's, half made";
+    const int other = holdUnfinished("other.part", "", "");
+    ASSERT_GE(other, 0);
+    ASSERT_TRUE(writer.take(side, side, shaded(2)));
+    ASSERT_TRUE(gate.reached());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(writer.finishAll(100ms));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Snapshot: snap_004_x_004_2.png was not finished in time; not saved\n");
+    EXPECT_TRUE(std::filesystem::exists("other.part"));
+    gate.open();
+    ASSERT_TRUE(writer.waitIdle(20s));
+    EXPECT_EQ(shadeOf(2), -1);
+    letGoUnfinished(other);
 }
 
 }  // namespace
