@@ -58,6 +58,12 @@ private:
     bool opened_ = false;
 };
 
+// Opens the gate when a test ends early, so that the writer's thread can be joined.
+struct OpenOnExit {
+    Gate& gate;
+    ~OpenOnExit() { gate.open(); }
+};
+
 constexpr int side = 4;
 
 // A frame whose every byte is `shade`.
@@ -98,6 +104,7 @@ TEST(SnapshotWriter, WhileTheDiskIsHeldUpAFewWaitInOrderAndTheNextIsRefused)
     std::atomic<int> counter{4};
     Gate gate;
     SnapshotWriter writer(counter, {[&] { gate.pass(); }});
+    OpenOnExit openOnExit{gate};
     for (int k = 0; k < SnapshotWriter::mostFrames; ++k)
         ASSERT_TRUE(writer.take(side, side, shaded(static_cast<unsigned char>(10 + k)))) << k;
     ASSERT_TRUE(gate.reached());
@@ -140,6 +147,7 @@ TEST(SnapshotWriter, TheEndWaitsWithinItsBound)
         std::atomic<int> counter{0};
         Gate gate;
         SnapshotWriter writer(counter, {[&] { gate.pass(); }});
+        OpenOnExit openOnExit{gate};
         ASSERT_TRUE(writer.take(side, side, shaded(1)));
         ASSERT_TRUE(writer.take(side, side, shaded(2)));
         ASSERT_TRUE(gate.reached()) << c.what;
@@ -178,6 +186,7 @@ TEST(SnapshotWriter, GivingUpRemovesOnlyTheSnapshotsOwnFile)
                               if (saves++ > 0)
                                   gate.pass();
                           }});
+    OpenOnExit openOnExit{gate};
     ASSERT_TRUE(writer.take(side, side, shaded(1)));
     ASSERT_TRUE(writer.waitIdle(20s));
     ASSERT_EQ(shadeOf(1), 1);
