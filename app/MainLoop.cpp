@@ -190,9 +190,13 @@ int runApplication(bool startFullscreen)
 
     unregisterWindowClass(application);
     glWindow = nullptr;
-    // The files are finished by their own threads; the end waits for them, within a bound.
+    // The files are finished by their own threads; the end waits for them, all within
+    // one bound, as they are written side by side.
+    const auto finishBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     musicRecorder.stop();
     MusicGenerator::setFrameTap(nullptr);
     musicRecorder.finishAll(std::chrono::seconds(10));
+    Kaleidoscope::finishSnapshots(std::chrono::duration_cast<std::chrono::milliseconds>(
+        finishBy - std::chrono::steady_clock::now()));
     return 0;
 }

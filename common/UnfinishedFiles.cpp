@@ -87,6 +87,19 @@ void letGoUnfinished(int handle)
     }
 }
 
+bool removeUnfinished(int handle)
+{
+    if (handle < 0 || handle >= placeCount)
+        return false;
+    Place& place = places[handle];
+    int expected = unfinished;
+    if (!place.state.compare_exchange_strong(expected, telling))
+        return false;
+    const bool removed = unlink(place.path) == 0;
+    place.state.store(told, std::memory_order_release);
+    return removed;
+}
+
 int removeUnfinishedFiles()
 {
     int removed = 0;

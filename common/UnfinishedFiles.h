@@ -14,6 +14,10 @@ int holdUnfinished(const std::string& path, const std::string& removedLine, cons
 void markFinished(int handle);
 // The owner is done with the file.
 void letGoUnfinished(int handle);
+// Removes the file held by handle unless it is finished, saying nothing, as the end of a
+// run does with a file its owner cannot finish in time; true when it was removed. A hard
+// stop then leaves it alone, and the owner still lets it go.
+bool removeUnfinished(int handle);
 // Removes every unfinished file held and writes its line to stderr, and the finished
 // line for each finished one, when writing cannot block. Safe in a signal handler;
 // returns how many files were removed.

@@ -3,6 +3,8 @@
 // music make the blocks that are due, and steps the content once per block heard. Plain
 // OpenGL 1.1 + GLU; the GL context must be current from construction to destruction.
 #pragma once
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,8 +23,9 @@
 // The content the program repeats in its wedges.
 std::unique_ptr<WedgeContent> defaultContent(SceneState& scene);
 
-// Numbers the snapshots of one run, from 1; it is never reset.
-extern int snapshotCounter;
+// Numbers the snapshots of one run, from 1; it is never reset. The writer's thread
+// counts it on as each snapshot is saved.
+extern std::atomic<int> snapshotCounter;
 
 struct SceneOptions {
     // Seeds the swarm and, through it, the music; unset, the time of day does.
@@ -79,8 +82,15 @@ public:
     // Asks for the picture as a PNG file in the working directory. The file is written
     // from the next complete frame, just before it is shown.
     void saveSnapshot();
-    // Writes the asked-for snapshot from the back buffer; call before the buffer swap.
+    // Reads the asked-for snapshot from the back buffer and hands it to the writer, which
+    // saves it in the background; call before the buffer swap.
     void writePendingSnapshot();
+    // Waits up to bound for the snapshots handed over to be saved (or to have failed);
+    // true when they are.
+    static bool waitForSnapshots(std::chrono::milliseconds bound);
+    // The end of the run: the same, and what is not saved within the bound is given up
+    // with one line, no part of it left behind.
+    static bool finishSnapshots(std::chrono::milliseconds bound);
     // Shows the flash guard the picture in the back buffer; call once a frame, after
     // draw() and before anything is drawn over the picture.
     void guardFrame();

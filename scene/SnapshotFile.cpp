@@ -14,10 +14,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/FileSync.h"
+#include "common/UnfinishedFiles.h"
 
 std::string snapshotFileName(int width, int height, int number)
 {
@@ -109,9 +111,35 @@ bool placeFile(const std::string& partName, const std::string& fileName)
 
 enum class Outcome { saved, taken, failed };
 
+// The passing file held for a hard stop while it is there, its handle published.
+class HeldPart {
+public:
+    HeldPart(const std::string& partName, const std::string& fileName, std::atomic<int>* published)
+        : handle_(holdUnfinished(partName, "Snapshot: stopped again before " + fileName +
+                                               " was finished; not saved", "")),
+          published_(published)
+    {
+        if (published_)
+            published_->store(handle_);
+    }
+    ~HeldPart()
+    {
+        if (published_)
+            published_->store(-1);
+        letGoUnfinished(handle_);
+    }
+    HeldPart(const HeldPart&) = delete;
+    HeldPart& operator=(const HeldPart&) = delete;
+
+private:
+    const int handle_;
+    std::atomic<int>* const published_;
+};
+
 // Writes the picture and puts it under fileName; `taken` when that name was taken
 // meanwhile. Nothing of this attempt is left behind unless saved.
-Outcome writeAndPlace(const std::string& fileName, int width, int height, png_bytep* rows)
+Outcome writeAndPlace(const std::string& fileName, int width, int height, png_bytep* rows,
+                      std::atomic<int>* held)
 {
     PngWrite w;
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -123,6 +151,7 @@ Outcome writeAndPlace(const std::string& fileName, int width, int height, png_by
     w.file = createPartFile(fileName, partName);
     if (!w.file)
         return Outcome::failed;
+    std::optional<HeldPart> part(std::in_place, partName, fileName, held);
     errno = 0;  // libpng's failures need not set it; what is left over would mislead
     std::vector<char> title(fileName.begin(), fileName.end());
     title.push_back('\0');
@@ -141,6 +170,7 @@ Outcome writeAndPlace(const std::string& fileName, int width, int height, png_by
         return Outcome::failed;
     }
     if (placeFile(partName, fileName)) {
+        part.reset();
         // The name lasts with its folder; the picture is whole either way.
         syncFolderOf(fileName);
         return Outcome::saved;
@@ -156,7 +186,8 @@ Outcome writeAndPlace(const std::string& fileName, int width, int height, png_by
 
 }  // namespace
 
-bool saveSnapshotPng(int width, int height, int& number, const unsigned char* rgbBottomUp)
+bool saveSnapshotPng(int width, int height, int& number, const unsigned char* rgbBottomUp,
+                     std::atomic<int>* held)
 {
     if (width <= 0 || height <= 0 || !rgbBottomUp)
         return false;
@@ -178,7 +209,7 @@ bool saveSnapshotPng(int width, int height, int& number, const unsigned char* rg
                              std::strerror(errno));
                 return false;
             }
-            const Outcome outcome = writeAndPlace(fileName, width, height, rows.data());
+            const Outcome outcome = writeAndPlace(fileName, width, height, rows.data(), held);
             if (outcome == Outcome::saved)
                 number = candidate;
             if (outcome != Outcome::taken)

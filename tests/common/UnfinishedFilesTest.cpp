@@ -75,6 +75,8 @@ TEST(UnfinishedFiles, AFewPlacesEachFreeAgainOnceLetGo)
     }
     ASSERT_GE(handles.size(), 2u);
     ASSERT_LT(handles.size(), 100u);
+    // One past the last place names no file.
+    EXPECT_FALSE(removeUnfinished(static_cast<int>(handles.size())));
     // The last let go, its place taken by a file that is not there.
     const std::size_t held = handles.size() - 1;
     letGoUnfinished(handles.back());
@@ -92,6 +94,39 @@ TEST(UnfinishedFiles, AFewPlacesEachFreeAgainOnceLetGo)
     for (int handle : handles)
         letGoUnfinished(handle);
     letGoUnfinished(again);
+}
+
+// The end of a run removes one file it gives up on, quietly: unfinished it goes, finished
+// it stays, and a hard stop afterwards has nothing left to do with it.
+TEST(UnfinishedFiles, OneFileGivenUpIsRemovedUnlessFinished)
+{
+    struct Case {
+        const char* what;
+        bool finished;
+    } cases[] = {{"still being written", false}, {"finished", true}};
+    ScratchDirectory scratch;
+    for (const Case& c : cases) {
+        std::ofstream("x.part") << "half";
+        const int handle = holdUnfinished("x.part", "removed x", "finished x");
+        ASSERT_GE(handle, 0) << c.what;
+        if (c.finished) {
+            fs::rename("x.part", "x");
+            markFinished(handle);
+        }
+        EXPECT_EQ(removeUnfinished(handle), !c.finished) << c.what;
+        EXPECT_FALSE(fs::exists("x.part")) << c.what;
+        EXPECT_EQ(fs::exists("x"), c.finished) << c.what;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(removeUnfinishedFiles(), 0) << c.what;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, c.finished ? "finished x\n" : "") << c.what;
+        letGoUnfinished(handle);
+        const int next = holdUnfinished("y.part", "", "");
+        EXPECT_EQ(next, handle) << c.what << ": the place stays taken";
+        letGoUnfinished(next);
+        fs::remove("x");
+    }
+    EXPECT_FALSE(removeUnfinished(-1));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/UnfinishedFiles.h"
 #include "tests/support/ScratchDirectory.h"
 
 namespace {
@@ -334,6 +335,20 @@ TEST_F(SnapshotFile, ANameTakenWhileThePictureIsWrittenIsLeftAloneAndTheNextTake
     ASSERT_GE(chunks.size(), 2u);
     EXPECT_EQ(chunks[1].data, std::string("Title") + '\0' + second);
     EXPECT_EQ(entries(), (std::set<std::string>{first, second})) << "a passing name was left behind";
+}
+
+TEST_F(SnapshotFile, EachSaveLetsGoOfItsPlaceAmongTheUnfinishedFiles)
+{
+    // Held for a hard stop only while it is written: many snapshots later a file being
+    // made still finds a place.
+    const auto rgb = numberedPixels(4, 4);
+    for (int k = 1; k <= 8; ++k) {
+        int number = k;
+        ASSERT_TRUE(saveSnapshotPng(4, 4, number, rgb.data())) << k;
+    }
+    const int handle = holdUnfinished("settings.part", "", "");
+    EXPECT_GE(handle, 0);
+    letGoUnfinished(handle);
 }
 
 }  // namespace

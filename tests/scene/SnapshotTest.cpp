@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -37,6 +38,9 @@ protected:
         MusicGenerator::setOutputFactory(makeDiscard);
     }
     void TearDown() override { MusicGenerator::setOutputFactory(nullptr); }
+    // The snapshots handed over are saved in the background; the files are looked at once
+    // the writer is done with them.
+    static void saved() { ASSERT_TRUE(Kaleidoscope::waitForSnapshots(std::chrono::seconds(20))); }
     static std::vector<unsigned char> readPng(const std::string& name, unsigned& w, unsigned& h)
     {
         png_image image{};
@@ -77,6 +81,7 @@ TEST_F(SnapshotFrame, HoldsTheFrameAsShownTopRowFirst)
     EXPECT_EQ(snapshotCounter, first - 1) << "the number is taken when the frame is written";
     const std::vector<unsigned char> frame = gl.readRGB();
     scene.writePendingSnapshot();
+    saved();
     EXPECT_EQ(snapshotCounter, first);
 
     const std::string name = snapshotFileName(width, height, first);
@@ -96,6 +101,7 @@ TEST_F(SnapshotFrame, HoldsTheFrameAsShownTopRowFirst)
 
     // Nothing more is written until the next request.
     scene.writePendingSnapshot();
+    saved();
     EXPECT_EQ(snapshotCounter, first);
 }
 
@@ -108,6 +114,7 @@ TEST_F(SnapshotFrame, CountsOnAcrossScenesAndFailures)
         scene.saveSnapshot();
         scene.writePendingSnapshot();
     }
+    saved();
     // A request made just before the scene is rebuilt is kept for the next scene.
     {
         Kaleidoscope scene(width, height);
@@ -117,6 +124,7 @@ TEST_F(SnapshotFrame, CountsOnAcrossScenesAndFailures)
     Kaleidoscope scene(width, height);
     scene.draw(Kaleidoscope::allowMirrors);
     scene.writePendingSnapshot();
+    saved();
     // The third cannot be made, in a working directory that has been removed; it fails
     // but uses up its number.
     ASSERT_EQ(mkdir("gone", 0755), 0);
@@ -125,11 +133,13 @@ TEST_F(SnapshotFrame, CountsOnAcrossScenesAndFailures)
     testing::internal::CaptureStderr();
     scene.saveSnapshot();
     scene.writePendingSnapshot();
+    saved();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("cannot create"), std::string::npos) << err;
     ASSERT_EQ(chdir(scratch.path().c_str()), 0);
     scene.saveSnapshot();
     scene.writePendingSnapshot();
+    saved();
     EXPECT_EQ(snapshotCounter, first + 3);
 
     struct stat st;
@@ -149,6 +159,7 @@ TEST_F(SnapshotFrame, ANewRunKeepsTheSnapshotsOfAnEarlierOne)
     scene.draw(Kaleidoscope::allowMirrors);
     scene.saveSnapshot();
     scene.writePendingSnapshot();
+    saved();
     EXPECT_EQ(snapshotCounter, 3) << "the count goes on from the number taken";
     unsigned w = 0, h = 0;
     EXPECT_FALSE(readPng(snapshotFileName(width, height, 3), w, h).empty());
@@ -160,6 +171,7 @@ TEST_F(SnapshotFrame, ANewRunKeepsTheSnapshotsOfAnEarlierOne)
 
     scene.saveSnapshot();
     scene.writePendingSnapshot();
+    saved();
     EXPECT_EQ(snapshotCounter, 4);
     EXPECT_FALSE(readPng(snapshotFileName(width, height, 4), w, h).empty());
 }
