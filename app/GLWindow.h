@@ -89,8 +89,9 @@ void startScene(Kaleidoscope& scene);
 void reshapeScene(int width, int height);
 // Starts the frames' pace for a new context: the display's rate, the run's cap.
 void startPacing(GLWindow& window);
-// Whether the next frame is due to be begun; if not, waits for a message until it is.
-bool frameDue(GLWindow& window);
+// Whether the next frame is due to be begun; if not, waits until it is, or until a message
+// comes where takeMessages.
+bool frameDue(GLWindow& window, bool takeMessages = true);
 // One frame: drawn for the moment it will be shown, held until then, swapped.
 void renderFrame(GLWindow& window);
 // The title for a window, with or without the recording note.

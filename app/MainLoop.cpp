@@ -95,7 +95,7 @@ void renderFrame(GLWindow& window)
         window.swapInterval = requestVsync(window.native, pacer.swapInterval());
 }
 
-bool frameDue(GLWindow& window)
+bool frameDue(GLWindow& window, bool takeMessages)
 {
     if (!window.pacer)
         return true;
@@ -103,7 +103,10 @@ bool frameDue(GLWindow& window)
     if (steadyNowNs() >= at)
         return true;
     // Keys and other messages that come meanwhile are taken first, and shown in the frame.
-    waitMessageUntil(at);
+    if (takeMessages)
+        waitMessageUntil(at);
+    else
+        sleepUntil(at, 2 * window.pacer->intervalNs());
     return steadyNowNs() >= at;
 }
 

@@ -23,9 +23,13 @@ void runSaverLoop(GLWindow& window)
             // Hiding the window stops nothing: the daemon decides when we end.
             if (m.message == msg::size && m.wParam != msg::sizeMinimized)
                 windowProc(&window, m);
-        } else if (frameDue(window)) {
-            renderFrame(window);
+            continue;
         }
+        // The wait for the next frame takes no messages: SDL would wake it through the
+        // window, which is not ours and may be gone (an X error would end the process),
+        // and its input is the daemon's anyway.
+        if (frameDue(window, false))
+            renderFrame(window);
     }
 }
 
