@@ -14,8 +14,8 @@ other=${2:-}
 presses=${3:-60}
 rounds=${4:-2}
 source "$here/../../tests/e2e/lib.sh" "$build/prismoth"
-cc -O2 -o "$WORK/key_latency" "$here/key_latency.c" -lX11 -lXtst ||
-    { echo "key_latency.sh: needs libx11-dev and libxtst-dev" >&2; exit 2; }
+latency=$build/tests/e2e/key_latency
+[ -x "$latency" ] || { echo "key_latency.sh: $latency is not built" >&2; exit 2; }
 screen=${SCREEN:-1280x800}
 SCREEN_W=${screen%x*}
 SCREEN_H=${screen#*x}
@@ -44,7 +44,7 @@ run() {
     start_display
     start_prismoth
     sleep 3
-    "$WORK/key_latency" "$patch_x" "$patch_y" "$patch_w" "$patch_h" "$presses" >"$WORK/keys-$label"
+    "$latency" "$patch_x" "$patch_y" "$patch_w" "$patch_h" "$presses" >"$WORK/keys-$label"
     kill -TERM "$APP_PID"
     wait_exit
     stop_display

@@ -6,11 +6,13 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/saver_lib.sh"
 
 wait_picture || fail "nothing drawn on the screen"
-# The picture is centred on the screen and as large as full screen makes it. Its edge
-# follows the buttons near the rim, so one frame may stand a little off; a few are tried.
+# The picture is centred on the screen and as large as full screen makes it. Its box
+# follows the buttons near the rim: across, the picture is mirrored and its box stands
+# centred, but up and down it has no such symmetry, and one frame's box stood 30 px off
+# while the picture was centred. The symmetry check below is taken about the screen's
+# centre, which places the picture up and down; the box judges across and the size.
 centred() {
-    [ $((2 * x + w - SCREEN_W)) -ge -30 ] && [ $((2 * x + w - SCREEN_W)) -le 30 ] &&
-        [ $((2 * y + h - SCREEN_H)) -ge -30 ] && [ $((2 * y + h - SCREEN_H)) -le 30 ]
+    [ $((2 * x + w - SCREEN_W)) -ge -30 ] && [ $((2 * x + w - SCREEN_W)) -le 30 ]
 }
 for attempt in $(seq 5); do
     read -r w h x y <<<"$(picture_box "$(screenshot "filled-$attempt")")"

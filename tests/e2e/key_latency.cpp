@@ -1,22 +1,23 @@
 /* How long a key takes to reach the screen, as a person meets it: presses a key through
  * the X server's test extension, as a keyboard would, and watches a patch of the screen
- * until the key's effect shows there. Used by key_latency.sh with H, whose table of keys
+ * until the key's effect shows there. Used with H, whose table of keys
  * darkens the patch (its bare margin) while shown.
  * Prints one line per press: the milliseconds from the press to the first grab that
  * shows the change, counted to the middle between that grab and the one before (the
  * change came between them), and whether the table was shown or hidden.
- * Usage: key_latency X Y W H PRESSES [GAP_MS]
+ * Usage: key_latency X Y W H PRESSES [GAP_MS] [SPREAD_MS]
+ * SPREAD_MS (20 unless given): the longest random pause before a press, a frame's time or
+ * more, so that presses fall anywhere in a frame.
  * A press whose change is not seen within a second prints "none". Exits 2 on a usage or
  * set-up error. */
-#define _POSIX_C_SOURCE 200809L
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <stdio.h>
-#include <stdlib.h>
-#include <time.h>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 static double nowMs(void)
 {
@@ -50,12 +51,13 @@ static double brightness(Display* d, Window root, int x, int y, int w, int h)
 int main(int argc, char** argv)
 {
     if (argc < 6) {
-        fprintf(stderr, "usage: key_latency X Y W H PRESSES [GAP_MS]\n");
+        fprintf(stderr, "usage: key_latency X Y W H PRESSES [GAP_MS] [SPREAD_MS]\n");
         return 2;
     }
     const int x = atoi(argv[1]), y = atoi(argv[2]), w = atoi(argv[3]), h = atoi(argv[4]);
     const int presses = atoi(argv[5]);
     const double gapMs = argc > 6 ? atof(argv[6]) : 400.0;
+    const double spreadMs = argc > 7 ? atof(argv[7]) : 20.0;
     Display* d = XOpenDisplay(NULL);
     int event, error, major, minor;
     if (!d || !XTestQueryExtension(d, &event, &error, &major, &minor) || w <= 0 || h <= 0) {
@@ -82,7 +84,7 @@ int main(int argc, char** argv)
         }
         /* The grabs wait for the program's own drawing on the server; a random pause lets
          * the press fall anywhere in a frame's time, as a person's does. */
-        pauseMs(20.0 * rand() / RAND_MAX);
+        pauseMs(spreadMs * rand() / RAND_MAX);
         const double pressed = nowMs();
         XTestFakeKeyEvent(d, key, True, CurrentTime);
         XTestFakeKeyEvent(d, key, False, CurrentTime);
