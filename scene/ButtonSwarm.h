@@ -49,6 +49,7 @@ public:
     void drawSprites() override;
     void drawFeedback(unsigned texture) override;
     float flatReach() const override;
+    Underlay finalUnderlay() const override;
     void endDraw() override;
     bool allowsMirrors() const override;
     void handleKey(int key) override;

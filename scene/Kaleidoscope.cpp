@@ -290,6 +290,21 @@ void Kaleidoscope::drawContent(int pass)
         swarm->drawFeedback(feedbackTextures[(pass - 1) % 2]);
 }
 
+bool Kaleidoscope::placesOverBlack(bool isFinal) const
+{
+    // A capture is cleared black and holds no logo.
+    if (!isFinal)
+        return true;
+    // In the final pass the logo is drawn first; the copies replace what is under them
+    // only while they stay clear of it, as the eye sees it in their plane, by two pixels.
+    const WedgeContent::Underlay logo = swarm->finalUnderlay();
+    if (!(logo.nearest > 0.0f) || !(logo.z < eyeDistance))
+        return false;
+    const double pixelsPerUnit = height / (2.0 * (eyeDistance - contentZ));
+    const double clearance = logo.nearest * (eyeDistance - contentZ) / (eyeDistance - logo.z);
+    return canvas_.placedReach() < clearance - 2.0 / pixelsPerUnit;
+}
+
 void Kaleidoscope::drawWedges(bool isFinal, int pass)
 {
     glPushMatrix();
@@ -311,9 +326,10 @@ void Kaleidoscope::drawWedges(bool isFinal, int pass)
         glEnable(GL_CLIP_PLANE1);
     }
     const bool placing = canvasReady_ && clipped && pass == 0;
+    const bool overBlack = placing && placesOverBlack(isFinal);
     const auto drawCopy = [&](int p) {
         if (placing)
-            canvas_.place();
+            canvas_.place(overBlack);
         else
             drawContent(p);
     };

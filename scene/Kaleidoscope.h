@@ -128,6 +128,8 @@ private:
     // Pass 0's content into the canvas, for a viewport of that size; false when the
     // copies must draw it themselves.
     bool drawCanvas(int viewportWidth, int viewportHeight);
+    // Whether the placed copies of this pass go over black, and may replace it.
+    bool placesOverBlack(bool isFinal) const;
     WedgeCanvas canvas_;
     bool canvasReady_ = false;
 };

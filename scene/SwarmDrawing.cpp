@@ -14,6 +14,9 @@
 
 namespace {
 
+// The logo's quad, in the plane z = 0 of the final pass: centre and half sizes.
+constexpr float logoX = 5.0f, logoY = -5.0f, logoHalfWide = 2.0f, logoHalfHigh = 0.32f;
+
 void blendOver()
 {
     glEnable(GL_BLEND);
@@ -33,18 +36,18 @@ void ButtonSwarm::beginDraw(bool isFinal, int pass)
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, logo.texture);
         glPushMatrix();
-        glTranslatef(5.0f, -5.0f, 0.0f);
+        glTranslatef(logoX, logoY, 0.0f);
         const float c = (std::cos(0.1f * scene.now) + 1.0f) * 0.5f;
         glColor4f(c, 0.5f, 1.0f - c, 0.15f);
         glBegin(GL_QUADS);
         glTexCoord2f(0.0f, 1.0f);
-        glVertex3f(-2.0f, -0.32f, 0.0f);
+        glVertex3f(-logoHalfWide, -logoHalfHigh, 0.0f);
         glTexCoord2f(1.0f, 1.0f);
-        glVertex3f(2.0f, -0.32f, 0.0f);
+        glVertex3f(logoHalfWide, -logoHalfHigh, 0.0f);
         glTexCoord2f(1.0f, 0.0f);
-        glVertex3f(2.0f, 0.32f, 0.0f);
+        glVertex3f(logoHalfWide, logoHalfHigh, 0.0f);
         glTexCoord2f(0.0f, 0.0f);
-        glVertex3f(-2.0f, 0.32f, 0.0f);
+        glVertex3f(-logoHalfWide, logoHalfHigh, 0.0f);
         glEnd();
         glPopMatrix();
     }
@@ -63,6 +66,12 @@ void ButtonSwarm::beginDraw(bool isFinal, int pass)
     // Each feedback pass turns back against the one before it.
     glPushMatrix();
     glRotatef(pass % 2 == 0 ? scene.now : -scene.now, 0.0f, 0.0f, 1.0f);
+}
+
+WedgeContent::Underlay ButtonSwarm::finalUnderlay() const
+{
+    // The quad's corner nearest the centre; it lies off both axes.
+    return {std::hypot(std::fabs(logoX) - logoHalfWide, std::fabs(logoY) - logoHalfHigh), 0.0f};
 }
 
 void ButtonSwarm::buildQuads()

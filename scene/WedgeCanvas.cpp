@@ -155,14 +155,18 @@ void WedgeCanvas::end()
         glDisable(GL_SCISSOR_TEST);
 }
 
-void WedgeCanvas::place() const
+void WedgeCanvas::place(bool overBlack) const
 {
     const float u = static_cast<float>(used_[0]) / static_cast<float>(size_[0]);
     const float v = static_cast<float>(used_[1]) / static_cast<float>(size_[1]);
     glBindTexture(GL_TEXTURE_2D, texture_);
     // The texel as it is: no colour to multiply by, a simpler shader for every pixel.
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // Premultiplied colour over black is the colour itself.
+    if (overBlack)
+        glDisable(GL_BLEND);
+    else
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBegin(GL_QUADS);
     glNormal3f(0.0f, 0.0f, 1.0f);
     glTexCoord2f(0.0f, 0.0f);
@@ -179,5 +183,11 @@ void WedgeCanvas::place() const
 void WedgeCanvas::endPlacing() const
 {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+float WedgeCanvas::placedReach() const
+{
+    return std::max({std::hypot(x0_, y0_), std::hypot(x1_, y0_), std::hypot(x1_, y1_), std::hypot(x0_, y1_)});
 }

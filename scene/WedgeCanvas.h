@@ -27,10 +27,13 @@ public:
     // Back to the drawing target, projection and modelview matrix from before begin.
     void end();
     // In a wedge copy, with its matrix and clip planes set: the canvas's picture in the
-    // plane z = 1, over what is drawn there already (premultiplied colour and coverage).
-    void place() const;
+    // plane z = 1, over what is drawn there already (premultiplied colour and coverage),
+    // or, where that is black, in its place: a software renderer then need not read it.
+    void place(bool overBlack) const;
     // After the copies: the texture environment and blending the content drew with.
     void endPlacing() const;
+    // How far from the centre a placed copy reaches: its quad's farthest corner.
+    float placedReach() const;
 
     // The region of the wedge's plane the canvas holds, and its size in texels.
     float left() const { return x0_; }

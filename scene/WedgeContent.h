@@ -27,6 +27,14 @@ public:
     // scene may then draw it once and place its picture in each copy. 0: every copy
     // draws it itself.
     virtual float flatReach() const { return 0.0f; }
+    // What beginDraw draws under the final pass's copies (the logo): how near the centre
+    // it comes in its own plane z. Placed copies that stay clear of it may replace what
+    // is under them instead of blending over it. A `nearest` of 0: it may lie anywhere.
+    struct Underlay {
+        float nearest = 0.0f;
+        float z = 0.0f;
+    };
+    virtual Underlay finalUnderlay() const { return {}; }
     // Pops the matrix of beginDraw; blending and texturing off.
     virtual void endDraw() = 0;
     virtual bool allowsMirrors() const = 0;

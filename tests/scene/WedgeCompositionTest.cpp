@@ -137,6 +137,58 @@ TEST_F(WedgeComposition, TheCanvasEndsAtTheViewportsCorners)
     EXPECT_GT(canvas.top() - canvas.bottom(), seen);
 }
 
+// The logo is drawn first in the final pass, at the lower right. Copies that reach it
+// go over it, so it shows through their clear parts as when each copy draws its sprites;
+// copies that stay clear of it may replace the black under them.
+TEST_F(WedgeComposition, TheLogoShowsThroughCopiesThatReachIt)
+{
+    // The logo's quad on screen (rows from the bottom): centred 5 units right of and below
+    // the centre in the plane z = 0, 4 by 0.64 units, seen from 5.5 units.
+    const double perUnit = height / 11.0;
+    const int x0 = static_cast<int>(width / 2 + 3.0 * perUnit) + 2, x1 = static_cast<int>(width / 2 + 7.0 * perUnit) - 2;
+    const int y0 = static_cast<int>(height / 2 - 5.32 * perUnit) + 2, y1 = static_cast<int>(height / 2 - 4.68 * perUnit) - 2;
+    const auto logoArea = [&](const std::vector<unsigned char>& rgb, const std::vector<unsigned char>* other) {
+        double sum = 0.0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3 + c;
+                    sum += other ? std::abs(rgb[i] - (*other)[i]) : rgb[i];
+                }
+        return sum / ((x1 - x0) * (y1 - y0) * 3);
+    };
+    auto& swarm = dynamic_cast<ButtonSwarm&>(*scene->swarm);
+    scene->passes = 1;
+    scene->setAngle(36.0f);
+    const struct {
+        float reach;
+        const char* what;
+    } cases[] = {
+        {2.0f, "all the sprites near the centre"},
+        {5.6f, "one sprite out past the logo's nearest corner"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (ButtonSprite& s : swarm.sprites) {
+            const float r = std::hypot(s.pos.x, s.pos.y);
+            if (r > 1.5f)
+                s.pos.set(s.pos.x * 1.5f / r, s.pos.y * 1.5f / r, 0.0f);
+            s.snap();
+        }
+        // Inside the wedge, which hangs down from the centre and opens by 36 degrees.
+        swarm.sprites[7].pos.set(c.reach * std::cos(5.1f), c.reach * std::sin(5.1f), 0.0f);
+        swarm.sprites[7].snap();
+        scene->drawWedgeOnce = false;
+        scene->drawAt(Kaleidoscope::allowMirrors, moment);
+        const std::vector<unsigned char> reference = gl.readRGB();
+        ASSERT_GT(logoArea(reference, nullptr), 3.0) << "the logo is seen";
+        scene->drawWedgeOnce = true;
+        scene->drawAt(Kaleidoscope::allowMirrors, moment);
+        // Resampling moves the far sprite's edges by a fraction of a level on average.
+        EXPECT_LT(logoArea(gl.readRGB(), &reference), 2.0);
+    }
+}
+
 // The swarm's reach is its farthest quad corner; a sprite out of the plane makes it
 // one the copies must each draw.
 TEST(SwarmReach, FarthestCornerOrNoneOffThePlane)
