@@ -297,9 +297,9 @@ bool Kaleidoscope::placesOverBlack(bool isFinal) const
         return true;
     // In the final pass the logo is drawn first; the copies replace what is under them
     // only while they stay clear of it, as the eye sees it in their plane, by two pixels.
+    // A logo that may lie anywhere (nearest 0) has no clearance; one at or behind the
+    // eye is not seen.
     const WedgeContent::Underlay logo = swarm->finalUnderlay();
-    if (!(logo.nearest > 0.0f) || !(logo.z < eyeDistance))
-        return false;
     const double pixelsPerUnit = height / (2.0 * (eyeDistance - contentZ));
     const double clearance = logo.nearest * (eyeDistance - contentZ) / (eyeDistance - logo.z);
     return canvas_.placedReach() < clearance - 2.0 / pixelsPerUnit;
