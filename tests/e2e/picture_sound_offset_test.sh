@@ -14,8 +14,10 @@
 # default one, and ten drawing passes at 1280x720, where every frame costs most. Each
 # measures at least the frames a full-paced picture shows in 22 s: a machine too slow for
 # the pace is measured for longer (up to 66 s), as fewer, longer frames pin the lag less
-# well. A lag out of bounds is measured once more and the two are judged by their mean:
-# on a busy machine one 22 s take strays, and a real fault lies out of bounds in both.
+# well. A lag out of bounds is measured twice more and the three are judged by their
+# median: on a busy machine one 22 s take strays (once +46 ms by rises, where the takes
+# beside it read -3 and +5, with whole shapes at -17 in all), a mean of two let it fail
+# the setting, and a real fault lies out of bounds in most takes.
 source "$(dirname "$0")/lib.sh"
 : "${PRISMOTH_AV_OFFSET:?the av_offset tool}"
 start_pulse
@@ -46,14 +48,24 @@ measure() {
     sleep 4
     take "$label" || status=$?
     lead=$(awk '/^onset_lead_ms/ {print $2 + 0}' "$WORK/offset-$label.txt")
+    local kept=$label
     if [ -n "$lead" ] && [ "$status" -le 1 ] && out_of_bounds "$lead" "$max_lead_ms"; then
-        local first=$lead
-        take "$label" || status=$?
-        lead=$(awk -v a="$first" '/^onset_lead_ms/ { printf "%+.1f\n", (a + $2) / 2 }' "$WORK/offset-$label.txt")
-        echo "mean of the two takes: $lead ms"
+        local n again
+        for n in 2 3; do
+            again=0
+            take "$label-$n" || again=$?
+            [ "$again" -gt "$status" ] && status=$again
+        done
+        # The take whose lead is the median of the three, and its verdict.
+        kept=$(for n in "$label" "$label-2" "$label-3"; do
+            awk -v t="$n" '/^onset_lead_ms/ { print $2 + 0, t }' "$WORK/offset-$n.txt"
+        done | sort -g | awk 'NR == 2 { print $2 }')
+        lead=
+        [ -n "$kept" ] && lead=$(awk '/^onset_lead_ms/ { printf "%+.1f\n", $2 }' "$WORK/offset-$kept.txt")
+        echo "median of the three takes: ${lead:-none} ms ($kept)"
     fi
-    significance=$(awk '/^onset_significance/ {print $2}' "$WORK/offset-$label.txt")
-    follows=$(awk '/^onset_follows/ {print $2}' "$WORK/offset-$label.txt")
+    significance=$(awk '/^onset_significance/ {print $2}' "$WORK/offset-$kept.txt" 2>/dev/null)
+    follows=$(awk '/^onset_follows/ {print $2}' "$WORK/offset-$kept.txt" 2>/dev/null)
     if [ -z "$lead" ] || [ "$status" -gt 1 ]; then
         failed+=" $label: no measurement;"
     elif [ "$follows" != yes ]; then
