@@ -147,28 +147,30 @@ TEST_F(WedgeComposition, TheLogoShowsThroughCopiesThatReachIt)
     const double perUnit = height / 11.0;
     const int x0 = static_cast<int>(width / 2 + 3.0 * perUnit) + 2, x1 = static_cast<int>(width / 2 + 7.0 * perUnit) - 2;
     const int y0 = static_cast<int>(height / 2 - 5.32 * perUnit) + 2, y1 = static_cast<int>(height / 2 - 4.68 * perUnit) - 2;
+    // The mean level of the area, or its mean difference from `other`, and how many of its
+    // values differ from `other` by more than 4 levels.
+    struct Area {
+        double mean = 0.0;
+        int off = 0;
+    };
     const auto logoArea = [&](const std::vector<unsigned char>& rgb, const std::vector<unsigned char>* other) {
-        double sum = 0.0;
+        Area a;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
                 for (int c = 0; c < 3; ++c) {
                     const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3 + c;
-                    sum += other ? std::abs(rgb[i] - (*other)[i]) : rgb[i];
+                    const int d = other ? std::abs(rgb[i] - (*other)[i]) : rgb[i];
+                    a.mean += d;
+                    a.off += other && d > 4;
                 }
-        return sum / ((x1 - x0) * (y1 - y0) * 3);
+        a.mean /= (x1 - x0) * (y1 - y0) * 3;
+        return a;
     };
     auto& swarm = dynamic_cast<ButtonSwarm&>(*scene->swarm);
     scene->passes = 1;
     scene->setAngle(36.0f);
-    const struct {
-        float reach;
-        const char* what;
-    } cases[] = {
-        {2.0f, "all the sprites near the centre"},
-        {5.6f, "one sprite out past the logo's nearest corner"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    // One sprite at `reach`, the rest near the centre; the logo's area both ways.
+    const auto logoBothWays = [&](float reach) {
         for (ButtonSprite& s : swarm.sprites) {
             const float r = std::hypot(s.pos.x, s.pos.y);
             if (r > 1.5f)
@@ -176,16 +178,32 @@ TEST_F(WedgeComposition, TheLogoShowsThroughCopiesThatReachIt)
             s.snap();
         }
         // Inside the wedge, which hangs down from the centre and opens by 36 degrees.
-        swarm.sprites[7].pos.set(c.reach * std::cos(5.1f), c.reach * std::sin(5.1f), 0.0f);
+        swarm.sprites[7].pos.set(reach * std::cos(5.1f), reach * std::sin(5.1f), 0.0f);
         swarm.sprites[7].snap();
         scene->drawWedgeOnce = false;
         scene->drawAt(Kaleidoscope::allowMirrors, moment);
         const std::vector<unsigned char> reference = gl.readRGB();
-        ASSERT_GT(logoArea(reference, nullptr), 3.0) << "the logo is seen";
+        EXPECT_GT(logoArea(reference, nullptr).mean, 3.0) << "the logo is seen";
         scene->drawWedgeOnce = true;
         scene->drawAt(Kaleidoscope::allowMirrors, moment);
-        // Resampling moves the far sprite's edges by a fraction of a level on average.
-        EXPECT_LT(logoArea(gl.readRGB(), &reference), 2.0);
+        return logoArea(gl.readRGB(), &reference);
+    };
+    {
+        SCOPED_TRACE("all the sprites near the centre");
+        EXPECT_EQ(logoBothWays(2.0f).off, 0);
+    }
+    {
+        SCOPED_TRACE("one sprite over the logo's corner");
+        // Resampling moves the sprite's edges by a fraction of a level on average.
+        EXPECT_LT(logoBothWays(5.6f).mean, 2.0);
+    }
+    // The copies' corners reach past the logo's nearest corner, their sprite short of it:
+    // the logo is left whole. Over these reaches the copies' corners pass the logo's by up
+    // to a tenth of a unit, which a clearance a tenth too large lets erase.
+    for (int k = 0; k <= 6; ++k) {
+        const float reach = 3.0f + 0.1f * static_cast<float>(k);
+        SCOPED_TRACE(testing::Message() << "one sprite at " << reach);
+        EXPECT_EQ(logoBothWays(reach).off, 0);
     }
 }
 
