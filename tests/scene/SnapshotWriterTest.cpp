@@ -171,39 +171,55 @@ TEST(SnapshotWriter, TheEndWaitsWithinItsBound)
         ASSERT_TRUE(writer.waitIdle(20s)) << c.what;
         EXPECT_EQ(entries().size(), c.saved ? 2u : 0u) << c.what;
         EXPECT_EQ(counter, c.saved ? 2 : 1) << c.what;
+        // An end that waited let its thread go; snapshots taken afterwards start another,
+        // which stays for the next, one at a time as a user takes them.
+        if (c.saved) {
+            for (int shade = 3; shade <= 4; ++shade) {
+                ASSERT_TRUE(writer.take(side, side, shaded(static_cast<unsigned char>(shade))));
+                EXPECT_TRUE(writer.waitIdle(5s)) << shade;
+                EXPECT_EQ(shadeOf(shade), shade);
+            }
+        }
     }
 }
 
 TEST(SnapshotWriter, GivingUpRemovesOnlyTheSnapshotsOwnFile)
 {
-    // The place among the unfinished files that an earlier snapshot held is taken by
-    // another file being made when the end of the run gives up on the next snapshot.
-    ScratchDirectory scratch;
-    std::atomic<int> counter{0};
-    Gate gate;
-    std::atomic<int> saves{0};
-    SnapshotWriter writer(counter, {[&] {
-                              if (saves++ > 0)
-                                  gate.pass();
-                          }});
-    OpenOnExit openOnExit{gate};
-    ASSERT_TRUE(writer.take(side, side, shaded(1)));
-    ASSERT_TRUE(writer.waitIdle(20s));
-    ASSERT_EQ(shadeOf(1), 1);
-    std::ofstream("other.part") << "someone else's, half made";
-    const int other = holdUnfinished("other.part", "", "");
-    ASSERT_GE(other, 0);
-    ASSERT_TRUE(writer.take(side, side, shaded(2)));
-    ASSERT_TRUE(gate.reached());
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(writer.finishAll(100ms));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Snapshot: snap_004_x_004_2.png was not finished in time; not saved\n");
-    EXPECT_TRUE(std::filesystem::exists("other.part"));
-    gate.open();
-    ASSERT_TRUE(writer.waitIdle(20s));
-    EXPECT_EQ(shadeOf(2), -1);
-    letGoUnfinished(other);
+    // Another file being made holds a place among the unfinished files when the end of
+    // the run gives up on a snapshot not yet begun: after an earlier snapshot, whose place
+    // the other file has taken since, and as the run's first.
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "after an earlier snapshot" : "the run's first");
+        ScratchDirectory scratch;
+        std::atomic<int> counter{0};
+        Gate gate;
+        std::atomic<int> saves{0};
+        SnapshotWriter writer(counter, {[&] {
+                                  if (saves++ > 0 || !earlier)
+                                      gate.pass();
+                              }});
+        OpenOnExit openOnExit{gate};
+        if (earlier) {
+            ASSERT_TRUE(writer.take(side, side, shaded(1)));
+            ASSERT_TRUE(writer.waitIdle(20s));
+            ASSERT_EQ(shadeOf(1), 1);
+        }
+        std::ofstream("other.part") << "someone else's, half made";
+        const int other = holdUnfinished("other.part", "", "");
+        ASSERT_GE(other, 0);
+        ASSERT_TRUE(writer.take(side, side, shaded(2)));
+        ASSERT_TRUE(gate.reached());
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(writer.finishAll(100ms));
+        const int number = earlier ? 2 : 1;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Snapshot: snap_004_x_004_" + std::to_string(number) + ".png was not finished in time; not saved\n");
+        EXPECT_TRUE(std::filesystem::exists("other.part"));
+        gate.open();
+        ASSERT_TRUE(writer.waitIdle(20s));
+        EXPECT_EQ(shadeOf(number), -1);
+        letGoUnfinished(other);
+    }
 }
 
 }  // namespace
